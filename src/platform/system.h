@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+
+namespace davoravevor {
+
+// Names the calling thread for debuggers and profilers. Up to 15 characters count.
+void SetCurrentThreadName(const char* name);
+
+// Lets the process keep `count` files open, as far as the system allows. Never lowers the limit.
+void RaiseOpenFileLimit(unsigned count);
+
+// The user's folder for logs and similar state; empty when the user has none.
+std::filesystem::path GetUserStateDir();
+
+}  // namespace davoravevor

@@ -1,0 +1,46 @@
+#include <gmock/gmock.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+
+#include "davoravevor/davoravevor.h"
+#include "support/files.h"
+#include "support/process.h"
+
+namespace davoravevor::test {
+namespace {
+
+std::set<std::string> Matches(const std::string& text, const char* pattern) {
+  const std::regex expression(pattern);
+  return {std::sregex_token_iterator(text.begin(), text.end(), expression, 1), std::sregex_token_iterator()};
+}
+
+TEST(Library, ShowsExactlyTheFunctionsOfItsHeader) {
+  const auto declared = Matches(ReadTextFile(HEADER_PATH), R"(\nZOVORURE_API [^(]*\b(\w+)\()");
+  const auto visible = Matches(OutputOf({"nm", "--dynamic", "--defined-only", LIBRARY_PATH}), R"((\S+)\n)");
+  EXPECT_THAT(declared, testing::Contains("ZOVORURE_Initialize"));
+  EXPECT_THAT(visible, testing::ContainerEq(declared));
+}
+
+TEST(Library, LoadsIntoACProgramWithoutAThreadOrAFile) {
+  const TempDir home;
+  EXPECT_EQ(OutputOf({"env", "--chdir", home.path(), "HOME=" + home.path(), C_HOST_PATH}), "threads: 1\n");
+  EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+}
+
+TEST(Library, RaisesTheOpenFileLimitButNeverLowersIt) {
+  for (const auto& [before, after] : {std::pair<rlim_t, rlim_t>{1024, 2048}, {3000, 3000}}) {
+    rlimit limit;
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = before;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    ZOVORURE_Initialize();
+    getrlimit(RLIMIT_NOFILE, &limit);
+    EXPECT_EQ(limit.rlim_cur, after);
+  }
+}
+
+}  // namespace
+}  // namespace davoravevor::test
