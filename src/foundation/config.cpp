@@ -2,11 +2,10 @@
 
 #include <ini.h>
 
-#include <algorithm>
 #include <charconv>
 #include <fstream>
-#include <string_view>
 
+#include "foundation/ascii.h"
 #include "foundation/module_path.h"
 #include "foundation/settings.h"
 
@@ -18,11 +17,6 @@ struct Lookup {
   const char* key;
   std::optional<std::string> value;
 };
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-  return std::ranges::equal(a, b, {}, lower, lower);
-}
 
 // Feeds inih one line. Left to itself, inih would take an indented key for the rest of the value above it, and cut a
 // line that exceeds its buffer; here the indent goes and such a line is passed over.
