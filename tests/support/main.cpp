@@ -8,7 +8,8 @@
 int main(int argc, char** argv) {
   const davoravevor::test::TempDir home;
   for (const char* name : {"HOME", "XDG_RUNTIME_DIR"}) setenv(name, home.path().c_str(), 1);
-  for (const char* name : {"DISPLAY", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "PULSE_SERVER"}) unsetenv(name);
+  for (const char* name : {"DISPLAY", "XDG_STATE_HOME", "XDG_CONFIG_HOME"}) unsetenv(name);
+  setenv("PULSE_SERVER", ("unix:" + home / "absent").c_str(), 1);  // with none named, a client may start one
   davoravevor::test::WriteFile(home / ".asoundrc", "pcm.!default { type hw; card \"absent\" }\n");
 
   testing::InitGoogleMock(&argc, argv);
