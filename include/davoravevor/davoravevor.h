@@ -164,6 +164,45 @@ ZOVORURE_API int ZOVORURE_SetDDrawParam(uint32_t value);
 
 /* ==== Audio decoders and encoders ================================================================================ */
 
+enum { ZOVORURE_WAVE_FORMAT_PCM = 1 };
+
+#pragma pack(push, 1)
+
+/* A PCM format: 18 bytes. */
+typedef struct WAVEFORMATEX {
+  uint16_t wFormatTag; /* ZOVORURE_WAVE_FORMAT_PCM */
+  uint16_t nChannels;
+  uint32_t nSamplesPerSec;
+  uint32_t nAvgBytesPerSec; /* nSamplesPerSec x nBlockAlign */
+  uint16_t nBlockAlign;     /* nChannels x wBitsPerSample / 8 */
+  uint16_t wBitsPerSample;
+  uint16_t cbSize; /* 0 */
+} WAVEFORMATEX;
+
+/* What stands before the payload of each frame from an encoder: 12 bytes, little-endian. */
+typedef struct AudioFrameHeader {
+  uint32_t length; /* of the payload */
+  uint64_t stamp;  /* when it was encoded: whole milliseconds of a steady clock, in microseconds */
+} AudioFrameHeader;
+
+#pragma pack(pop)
+
+/* Describes an encoded audio stream: 512 bytes, little-endian. Readers need only the first 12. */
+typedef struct AudioHead {
+  uint16_t word1;             /* 1; not checked */
+  uint16_t word2;             /* 0x6000; not checked */
+  uint16_t codec;             /* ZOVORURE_AUDIO_... */
+  uint16_t decoder_parameter; /* 104 from an encoder; no value changes the sound */
+  uint16_t channels;          /* 0 from an encoder. 1 here and 8000 below ask a decoder object for 8000 Hz mono */
+  uint16_t sample_rate;
+  uint8_t reserved[500];
+} AudioHead;
+
+/* Receives each decoded frame that is played, after the gain, on the thread that feeds the loudspeaker. `count` is
+ * the number of 16-bit samples of all channels together. Sound waits for it, so return quickly. */
+typedef void (*AudioDecDataCallBack)(int16_t* pcm, uint32_t count, uint16_t channels, uint16_t bits_per_sample,
+                                     uint32_t sample_rate, uint64_t stamp, void* user);
+
 /* ==== AMR-NB ===================================================================================================== */
 
 /* ==== Talk-back ================================================================================================== */
