@@ -3,8 +3,18 @@
 #include <algorithm>
 #include <string_view>
 
-// Letter case that doesn't depend on the host's locale, and leaves the bytes of other UTF-8 characters alone.
+// Classes and case that don't depend on the host's locale, and leave the bytes of other UTF-8 characters alone.
 namespace davoravevor {
+
+template <typename Char>
+constexpr bool IsDigitAscii(Char c) {
+  return c >= '0' && c <= '9';
+}
+
+template <typename Char>
+constexpr bool IsSpaceAscii(Char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 template <typename Char>
 constexpr Char ToLowerAscii(Char c) {

@@ -19,6 +19,10 @@ void RaiseOpenFileLimit(unsigned count) {
   setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+bool IsWindowsNtVersion(int, int) {
+  return false;
+}
+
 std::filesystem::path GetUserStateDir() {
   if (const char* state = secure_getenv("XDG_STATE_HOME"); state && *state == '/') return state;
   if (const char* home = secure_getenv("HOME"); home && *home == '/') {

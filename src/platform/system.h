@@ -10,6 +10,9 @@ void SetCurrentThreadName(const char* name);
 // Lets the process keep `count` files open, as far as the system allows. Never lowers the limit.
 void RaiseOpenFileLimit(unsigned count);
 
+// Whether the system is Windows NT of exactly this version.
+bool IsWindowsNtVersion(int major, int minor);
+
 // The user's folder for logs and similar state; empty when the user has none.
 std::filesystem::path GetUserStateDir();
 
