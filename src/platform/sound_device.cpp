@@ -46,7 +46,7 @@ struct SoundDevice::Shared {
 
   void Run(Session& session) noexcept;
   void Circulate(Session& session);
-  bool CallHandler(Session& session, bool first, Clock::time_point not_before);
+  bool CallHandler(Session& session, Clock::time_point not_before);
   bool IsInHandler() const { return handling && handling_thread == std::this_thread::get_id(); }
 
   const SoundDirection direction;
@@ -96,13 +96,13 @@ void SoundDevice::Shared::Circulate(Session& session) {
   // Playback starts on two silent buffers.
   if (direction == SoundDirection::kPlayback && !session.stream.Transfer(session.buffer)) return;
   Clock::time_point not_before = Clock::now() - kCatchUp;
-  for (bool first = true; session.stream.Transfer(session.buffer); first = false) {
-    if (!CallHandler(session, first, not_before)) return;
+  while (session.stream.Transfer(session.buffer)) {
+    if (!CallHandler(session, not_before)) return;
     not_before = std::max(not_before, Clock::now() - kCatchUp) + shortest_turn;
   }
 }
 
-bool SoundDevice::Shared::CallHandler(Session& session, bool first, Clock::time_point not_before) {
+bool SoundDevice::Shared::CallHandler(Session& session, Clock::time_point not_before) {
   const auto closed = [&] { return current.get() != &session; };
   std::unique_lock lock(mutex);
   if (Clock::now() < not_before) changed.wait_until(lock, not_before, closed);
@@ -112,7 +112,7 @@ bool SoundDevice::Shared::CallHandler(Session& session, bool first, Clock::time_
   handling_thread = std::this_thread::get_id();
   lock.unlock();
 
-  handler(session.buffer, first);
+  handler(session.buffer);
 
   lock.lock();
   handling = nullptr;
@@ -159,14 +159,9 @@ void SoundDevice::Close() {
   if (session) shared_->changed.wait_for(lock, kCloseLimit, [&] { return session->finished; });
 }
 
-bool SoundDevice::IsOpen() const {
+std::optional<SoundFormat> SoundDevice::GetFormat() const {
   const std::lock_guard lock(shared_->mutex);
-  return shared_->current != nullptr;
-}
-
-bool SoundDevice::IsOpenFor(const SoundFormat& format, size_t buffer_bytes) const {
-  const std::lock_guard lock(shared_->mutex);
-  return shared_->current && shared_->current->format == format && shared_->current->buffer.size() == buffer_bytes;
+  return shared_->current ? std::optional(shared_->current->format) : std::nullopt;
 }
 
 bool SoundDevice::IsInHandler() const {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/bytes.h"
 #include "platform/pcm_stream.h"
@@ -16,8 +17,7 @@ namespace davoravevor {
 // Any thread may call anything at any time. The handler may too, but it must not destroy the device.
 class SoundDevice {
  public:
-  // `first` marks the first buffer after an Open.
-  using Handler = std::function<void(MutableBytes buffer, bool first)>;
+  using Handler = std::function<void(MutableBytes buffer)>;
   // Is told why the device didn't open or went away.
   using Reporter = void (*)(const char* reason);
 
@@ -35,8 +35,8 @@ class SoundDevice {
   void Close();
 
   // A device that went away is closed, and may be opened again.
-  bool IsOpen() const;
-  bool IsOpenFor(const SoundFormat& format, size_t buffer_bytes) const;
+  bool IsOpen() const { return GetFormat().has_value(); }
+  std::optional<SoundFormat> GetFormat() const;
 
   bool IsInHandler() const;
 

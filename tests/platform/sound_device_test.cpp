@@ -39,7 +39,7 @@ class SoundDeviceTest : public testing::TestWithParam<SoundDirection> {
 
   std::atomic<int> buffers_ = 0;
   std::function<void(int buffer)> on_buffer_ = [](int) {};
-  SoundDevice device_{GetParam(), [this](MutableBytes, bool) { on_buffer_(++buffers_); }, CountReport};
+  SoundDevice device_{GetParam(), [this](MutableBytes) { on_buffer_(++buffers_); }, CountReport};
 };
 
 INSTANTIATE_TEST_SUITE_P(Both, SoundDeviceTest, testing::Values(SoundDirection::kPlayback, SoundDirection::kCapture),

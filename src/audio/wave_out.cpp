@@ -1,0 +1,224 @@
+#include "audio/wave_out.h"
+
+#include <algorithm>
+
+#include "foundation/log.h"
+#include "foundation/settings.h"
+
+namespace davoravevor {
+namespace {
+
+// Without a decoder.
+constexpr uint32_t kDefaultSizeOut = 1280;
+constexpr uint32_t kDefaultFramesPerSecond = 50;
+
+constexpr uint32_t kFullVolume = 100;
+
+constexpr uint32_t kTrimIntervalMs = 500;
+constexpr uint32_t kMaxUnsyncedSpanMs = 1500;
+constexpr int kFramesKeptUnsynced = 10;
+constexpr uint32_t kLagThresholdMs = 800;
+constexpr uint32_t kLongLagThresholdMs = 2500;
+
+}  // namespace
+
+CWaveOut::CWaveOut()
+    : frame_(kWorkBytes),
+      pcm_(kWorkBytes / sizeof(int16_t)),
+      device_(
+          SoundDirection::kPlayback, [this](MutableBytes buffer) { OnWaveDone(buffer); },
+          [](const char* reason) { Log(kLogNotice, "%s %s", "CWaveOut", reason); }) {}
+
+bool CWaveOut::Open() {
+  if (IsOpen()) return false;
+  mute_ = false;
+  stalled_ = false;
+  stale_ = true;
+  return OpenDevice();
+}
+
+bool CWaveOut::OpenDevice() {
+  const WaveHead head = WavHeadInit();
+  return device_.Open(head.format, head.size_out);
+}
+
+CWaveOut::WaveHead CWaveOut::WavHeadInit() {
+  CAutoLock guard(&decoder_lock_);
+  const WaveHead head = {ToSoundFormat(decoder_ ? decoder_->GetWaveFormat() : PcmFormat(1, kSpeechRate)),
+                         decoder_ ? decoder_->GetMaxOutSize() : kDefaultSizeOut};
+  Log(kLogTrace, "%s wavefmt.nChannels:%d wavefmt.nSamplesPerSec:%d m_size_out:%d", "CWaveOut::WavHeadInit",
+      head.format.channels, head.format.rate, static_cast<int>(head.size_out));
+  return head;
+}
+
+void CWaveOut::SetDataCallBack(void* user, WaveOutDataCallBack callback) {
+  CAutoLock guard(&pull_lock_);
+  pull_ = callback;
+  pull_user_ = user;
+}
+
+void CWaveOut::SetDecoder(CADEC* decoder) {
+  CAutoLock callback_guard(&callback_lock_);
+  CAutoLock guard(&decoder_lock_);
+  decoder_ = decoder;
+  stale_ = true;
+}
+
+bool CWaveOut::InputFirstAudioData(Bytes frame) {
+  CAutoLock guard(&decoder_lock_);
+  return decoder_ && decoder_->InputFirstAudioData(frame);
+}
+
+void CWaveOut::SetVolume(uint16_t volume) {
+  if (IsOpen()) volume_ = std::min<uint32_t>(volume, kFullVolume) * UINT16_MAX / kFullVolume;
+}
+
+uint32_t CWaveOut::GetVolume() const {
+  return IsOpen() ? volume_ * kFullVolume / UINT16_MAX : 0;
+}
+
+void CWaveOut::SetGain(double gain) {
+  gain_ = gain == 0.0 ? 0.0 : ClampAudioGain(gain);
+}
+
+void CWaveOut::OnWaveDone(MutableBytes device_buffer) {
+  const MutableSamples out(reinterpret_cast<int16_t*>(device_buffer.data()), device_buffer.size() / sizeof(int16_t));
+  if (buffers_[0].size() != out.size()) {
+    for (std::vector<int16_t>& buffer : buffers_) buffer.assign(out.size(), 0);
+  }
+  if (CAutoLock guard(&pull_lock_); !source_ && !pull_) stalled_ = true;
+
+  turn_ ^= 1;
+  const MutableSamples buffer = buffers_[turn_];
+  if (mute_ || stalled_) {
+    FillSilence(buffer);
+  } else {
+    InputWaveData(buffer);
+  }
+
+  const int32_t volume = volume_;
+  std::ranges::transform(buffer, out.begin(), [volume](int16_t sample) { return sample * volume / UINT16_MAX; });
+}
+
+void CWaveOut::InputWaveData(MutableSamples buffer) {
+  const auto bytes = static_cast<int>(buffer.size_bytes());
+  Log(kLogTrace, "%s nBufferLen:%d", "CWaveOut::InputWaveData", bytes);
+
+  MutableSamples room = buffer;
+  while (!room.empty()) {
+    ForgetStaleSamples();
+    const bool has_sound = !unplayed_.empty() || DecoderWave();
+    if (device_.IsInterrupted()) return;
+    if (!has_sound) {
+      if (++empty_count_ > no_data_empty_count_) FillSilence(room);
+      return;
+    }
+    if (FollowFormat()) return;
+
+    const size_t count = std::min(unplayed_.size(), room.size());
+    std::copy_n(unplayed_.begin(), count, room.begin());
+    unplayed_ = unplayed_.subspan(count);
+    room = room.subspan(count);
+    empty_count_ = 0;
+  }
+  Log(kLogTrace, "%s Len:%d", "CWaveOut::InputWaveData", bytes);
+}
+
+void CWaveOut::ForgetStaleSamples() {
+  if (!stale_.exchange(false)) return;
+  unplayed_ = {};
+  for (std::vector<int16_t>& buffer : buffers_) FillSilence(buffer);
+}
+
+// True when the device was in another format than the unplayed samples, which the next refill then begins with.
+bool CWaveOut::FollowFormat() {
+  if (device_.GetFormat().value_or(pcm_format_) == pcm_format_) return false;
+  for (std::vector<int16_t>& buffer : buffers_) FillSilence(buffer);
+  device_.Close();
+  OpenDevice();  // refused when the owner is closing meanwhile
+  return true;
+}
+
+// Takes one frame and leaves its samples unplayed. False when there was none, or it gave no sound.
+bool CWaveOut::DecoderWave() {
+  CFrameBuffer* const source = source_;
+  const std::optional<FrameHeader> queued = source ? source->ReadFrame(&frame_) : std::nullopt;
+  const std::optional<FrameHeader> header = queued ? queued : PullFrame();
+  if (!header || device_.IsInterrupted()) return false;
+
+  last_audio_stamp_ = header->stamp;
+  const uint32_t frames_per_second = Decode(*header);
+  if (queued && !pure_audio_ && IsTickElapsed(last_trim_tick_, kTrimIntervalMs)) {
+    TrimSource(*source, header->stamp, frames_per_second);
+    last_trim_tick_ = GetTickCount();
+  }
+  return !unplayed_.empty();
+}
+
+std::optional<FrameHeader> CWaveOut::PullFrame() {
+  CAutoLock guard(&pull_lock_);
+  const WaveOutDataCallBack pull = pull_;
+  void* const user = pull_user_;
+  guard.Unlock();
+
+  FrameHeader header;
+  if (!pull || !pull(&header, frame_, user) || header.length > frame_.size()) return std::nullopt;
+  return header;
+}
+
+// Gives the decoder's frames per second.
+uint32_t CWaveOut::Decode(const FrameHeader& header) {
+  CAutoLock callback_guard(&callback_lock_);
+  CAutoLock guard(&decoder_lock_);
+  CADEC* const decoder = decoder_;
+  if (!decoder) return kDefaultFramesPerSecond;
+  ForgetStaleSamples();  // now, or a change that came before this frame would cost a part of it
+
+  pcm_.resize(std::max(pcm_.size(), decoder->GetMaxSamples(header.length)));
+  const MutableSamples pcm(pcm_.data(), decoder->DecoderFrame(Bytes(frame_).first(header.length), pcm_));
+  pcm_format_ = ToSoundFormat(decoder->GetWaveFormat());
+  const uint32_t frames_per_second = decoder->GetFramesPerSecond();
+  guard.Unlock();
+
+  const double own_gain = gain_;
+  if (const double gain = own_gain != 0.0 ? own_gain : g_dAudioGain.load(); gain != 1.0) {
+    for (int16_t& sample : pcm) sample = ClipSample(sample * gain);
+  }
+  decoder->OnPcmData(pcm, header.stamp);
+  unplayed_ = pcm;
+  return frames_per_second;
+}
+
+// Sound that piles up would be heard ever later, so the oldest is dropped. `stamp` is that of the frame being played.
+void CWaveOut::TrimSource(CFrameBuffer& source, uint64_t stamp, uint32_t frames_per_second) {
+  constexpr const char* kWriter = "CWaveOut::DecoderWave";
+  const auto per_second = static_cast<int>(frames_per_second);
+  const int quarter_second = per_second / 4;
+
+  Log(kLogNotice, "%s GetFrameNum:%d, nFramePreSecond:%d", kWriter, source.GetFrameNum(), per_second);
+  if (source.GetFrameNum() >= per_second * 3 / 2) {
+    source.ReserveFrameEx(quarter_second);
+    Log(kLogNotice, "%s GetFrameNum()/nFramePreSecond >  ReserveFrameEx %d", kWriter, source.GetFrameNum());
+  }
+
+  const uint32_t span_ms = source.GetFrameSpan().value_or(0);
+  const int32_t max_cache_ms = max_cache_ms_;
+  const uint64_t sync_stamp = sync_stamp_;
+  if (max_cache_ms >= 1) {
+    if (static_cast<int32_t>(span_ms) <= max_cache_ms) return;
+    source.ReserveFrameEx(quarter_second);
+    Log(kLogNotice, "%s GetFrameSpan() > m_nMaxCacheMinSecond(%d) ReserveFrameEx %d", kWriter, max_cache_ms,
+        source.GetFrameNum());
+  } else if (sync_stamp == 0) {
+    if (span_ms >= kMaxUnsyncedSpanMs) source.ReserveFrameEx(kFramesKeptUnsynced);
+  } else if (stamp != 0 && stamp < sync_stamp) {
+    const auto lag_ms = static_cast<uint32_t>((sync_stamp - stamp) / 1000);
+    const uint32_t threshold_ms = long_threshold_ ? kLongLagThresholdMs : kLagThresholdMs;
+    if (lag_ms < threshold_ms) return;
+    source.ClearFrame(sync_stamp);
+    Log(kLogNotice, "%s dwTime:%d(Threshold:%d) ClearFrame FrameNum:%d", kWriter, lag_ms, threshold_ms,
+        source.GetFrameNum());
+  }
+}
+
+}  // namespace davoravevor

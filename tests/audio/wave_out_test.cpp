@@ -1,0 +1,246 @@
+#include "audio/wave_out.h"
+
+#include <gmock/gmock.h>
+
+#include <future>
+
+#include "foundation/manual_clock.h"
+#include "foundation/settings.h"
+#include "support/audio_signal.h"
+#include "support/sound_rig.h"
+#include "support/wait.h"
+
+namespace davoravevor::test {
+namespace {
+
+using testing::Each;
+using testing::ElementsAre;
+
+constexpr uint64_t kSecond = 1000000;
+
+class WaveOut : public testing::Test {
+ protected:
+  WaveOut() {
+    queue_.Create(500, 1 << 20);
+    wave_.SetFrameBuffer(&queue_);
+    decoder_->SetPcmCallBack([](int16_t* pcm, uint32_t count, uint16_t, uint16_t, uint32_t, uint64_t,
+                                void* user) { static_cast<WaveOut*>(user)->on_pcm_(PcmView(pcm, count)); },
+                             this);
+    wave_.SetDecoder(decoder_.get());
+  }
+
+  // Cuts the sound into frames.
+  static void Queue(CFrameBuffer& queue, const Pcm& sound, size_t frame_samples) {
+    for (size_t at = 0; at < sound.size(); at += frame_samples) {
+      const PcmView frame = PcmView(sound).subspan(at, std::min(frame_samples, sound.size() - at));
+      ASSERT_TRUE(queue.WriteFrame(0, at + 1, PcmBytes(frame)));
+    }
+  }
+  void Queue(const Pcm& frame) { Queue(queue_, frame, frame.size()); }
+
+  Pcm Refill(Pcm buffer) {
+    wave_.InputWaveData(buffer);
+    return buffer;
+  }
+
+  ManualClock clock_;
+  std::function<void(PcmView)> on_pcm_ = [](PcmView) {};
+  CFrameBuffer queue_;
+  std::unique_ptr<CADEC> decoder_ = CADEC::S_InitAudioDecoder(ZOVORURE_AUDIO_PCM_8000);
+  CWaveOut wave_;
+};
+
+TEST_F(WaveOut, FramesOfAnySizeRunOnFromBufferToBufferAndReachTheCallBackWhole) {
+  CFrameBuffer pulled;
+  pulled.Create(500, 1 << 20);
+  wave_.SetDataCallBack(&pulled, [](FrameHeader* header, MutableBytes buffer, void* user) {
+    auto room = static_cast<uint32_t>(buffer.size());
+    return static_cast<CFrameBuffer*>(user)->ReadFrameEx(header, buffer.data(), &room);
+  });
+
+  const std::pair<CFrameBuffer*, size_t> cases[] = {
+      {&queue_, 161}, {&queue_, 1000}, {&queue_, 40000}, {&pulled, 161}, {&pulled, 5000}};
+  for (const auto& [source, frame_samples] : cases) {
+    SCOPED_TRACE(frame_samples);
+    const Pcm sound = Noise(3 * frame_samples, 9000);
+    Queue(*source, sound, frame_samples);
+    std::vector<size_t> counts;
+    on_pcm_ = [&](PcmView pcm) { counts.push_back(pcm.size()); };
+
+    Pcm played;
+    while (played.size() <= sound.size()) std::ranges::copy(Refill(Pcm(256, 1)), std::back_inserter(played));
+    Pcm expected = sound;
+    expected.resize(played.size());
+    EXPECT_EQ(played, expected);
+    EXPECT_EQ(counts, std::vector<size_t>(3, frame_samples));
+    EXPECT_EQ(wave_.GetLastAudioStamp(), 2 * frame_samples + 1);
+  }
+}
+
+TEST_F(WaveOut, AChangeOfDecoderDropsWhatTheOldOneLeft) {
+  Queue({1, 2, 3, 4, 5});
+  EXPECT_THAT(Refill({0, 0}), ElementsAre(1, 2));
+  const auto next = CADEC::S_InitAudioDecoder(ZOVORURE_AUDIO_PCM_8000);
+  wave_.SetDecoder(next.get());
+  Queue({6, 7, 8});
+  EXPECT_THAT(Refill({1, 2}), ElementsAre(6, 7));
+  EXPECT_THAT(Refill({6, 7}), ElementsAre(8, 0));
+
+  wave_.SetDecoder(nullptr);
+  Queue({9});
+  EXPECT_THAT(Refill({8, 8}), Each(0));
+  EXPECT_EQ(queue_.GetFrameNum(), 0);
+}
+
+TEST_F(WaveOut, GainTruncatesClipsAndComesBeforeTheCallBack) {
+  Pcm called;
+  on_pcm_ = [&](PcmView pcm) { called.assign(pcm.begin(), pcm.end()); };
+  g_dAudioGain = 3.0;
+  const std::pair<double, Pcm> cases[] = {{1.5, {4, -4, 30000, -30000}},
+                                          {0.0, {9, -9, 32767, -32768}},
+                                          {0.5, {3, -3, 20000, -20000}},
+                                          {30, {75, -75, 32767, -32768}}};
+  for (const auto& [gain, expected] : cases) {
+    wave_.SetGain(gain);
+    Queue({3, -3, 20000, -20000});
+    EXPECT_EQ(Refill(Pcm(4)), expected);
+    EXPECT_EQ(called, expected);
+  }
+}
+
+TEST_F(WaveOut, ToleratedEmptyRefillsKeepTheOldSamples) {
+  wave_.SetNoDataEmptyCount(3);
+  for (int round = 0; round < 2; ++round) {
+    Queue({5});
+    EXPECT_THAT(Refill({1, 1}), ElementsAre(5, 1));
+    EXPECT_THAT(Refill({1, 1}), Each(1));
+    EXPECT_THAT(Refill({1, 1}), Each(1));
+    EXPECT_THAT(Refill({1, 1}), Each(0));
+  }
+}
+
+TEST_F(WaveOut, TrimsTheQueueByCountSpanAndLag) {
+  struct Case {
+    int frames;  // behind the one that is played, whose stamp is 9.1 s
+    int step_ms;
+    int32_t max_cache_ms;
+    uint64_t sync_stamp;
+    bool long_threshold;
+    int left;
+  };
+  constexpr Case kCases[] = {
+      {74, 1, 0, 0, false, 74},
+      {75, 1, 0, 0, false, 12},
+      {31, 40, 1200, 0, false, 31},
+      {31, 40, 1000, 0, false, 12},
+      {31, -1, 1000, 0, false, 31},
+      {31, -1, 0, 0, false, 10},
+      {31, 49, 0, 0, false, 31},
+      {31, 50, 0, 0, false, 10},
+      {31, 100, 0, 10 * kSecond, false, 21},
+      {31, 100, 0, 10 * kSecond, true, 31},
+      {31, 100, 0, 11600000, true, 5},
+      {31, 100, 0, 9899999, false, 31},
+      {31, 100, 5000, 10 * kSecond, false, 31},
+  };
+  const auto frames_left = [&](const Case& test, uint32_t after_ms) {
+    queue_.Reset();
+    for (int i = 0; i <= test.frames; ++i) queue_.WriteFrame(0, 9100000 + i * test.step_ms * 1000, PcmBytes(Pcm(1)));
+    wave_.SetMaxCacheMinSecond(test.max_cache_ms);
+    wave_.SetSyncStamp(test.sync_stamp);
+    wave_.SetLongThreshold(test.long_threshold);
+    clock_.Advance(after_ms);
+    Refill({0});
+    return queue_.GetFrameNum();
+  };
+  for (const Case& test : kCases) EXPECT_EQ(frames_left(test, 500), test.left) << "case " << &test - kCases;
+
+  EXPECT_EQ(frames_left(kCases[1], 499), 75);
+  wave_.SetPureAudioMode();
+  EXPECT_EQ(frames_left(kCases[1], 500), 75);
+}
+
+TEST_F(WaveOut, OpeningFailsWithoutALoudspeaker) {
+  EXPECT_FALSE(wave_.Open());
+  EXPECT_FALSE(wave_.IsOpen());
+  EXPECT_EQ(wave_.GetVolume(), 0);
+}
+
+TEST_F(WaveOut, AToneIsHeardAtItsPitchAndLength) {
+  const SoundRig rig;
+  Queue(queue_, Tone(440, 8000, 12000), 161);
+  wave_.SetMute(true);
+  ASSERT_TRUE(wave_.Open());
+  EXPECT_FALSE(wave_.Open());
+
+  const Pcm heard = rig.HeardToTheEnd(1.4);
+  EXPECT_NEAR(heard.size(), 12000, 200);
+  EXPECT_NEAR(Pitch(heard, 8000), 440, 3);
+  EXPECT_NEAR(Rms(heard), Rms(Tone(440, 8000, 12000)), 50);
+}
+
+TEST_F(WaveOut, MuteHoldsTheFramesAndVolumeScalesOnlyWhatIsHeard) {
+  const SoundRig rig;
+  on_pcm_ = [](PcmView pcm) { EXPECT_THAT(pcm, Each(10000)); };
+  wave_.SetVolume(0);
+  ASSERT_TRUE(wave_.Open());
+  EXPECT_EQ(wave_.GetVolume(), 100);
+  wave_.SetVolume(101);
+  EXPECT_EQ(wave_.GetVolume(), 100);
+  wave_.SetVolume(25);
+  wave_.Close();
+  ASSERT_TRUE(wave_.Open());
+
+  wave_.SetMute(true);
+  ASSERT_TRUE(rig.Listen(0.4));
+  Queue(Pcm(4000, 10000));
+  ASSERT_TRUE(rig.Listen(0.8));
+  EXPECT_EQ(queue_.GetFrameNum(), 1);
+  wave_.SetMute(false);
+  const Pcm heard = rig.HeardToTheEnd(0.4);
+  EXPECT_NEAR(heard.size(), 4000, 200);
+  EXPECT_THAT(heard, Each(2499));
+}
+
+TEST_F(WaveOut, TheDeviceFollowsADecoderOfAnotherRate) {
+  const SoundRig rig(16000);
+  ASSERT_TRUE(wave_.Open());
+  const auto faster = CADEC::S_InitAudioDecoder(ZOVORURE_AUDIO_PCM_16000);
+  wave_.SetDecoder(faster.get());
+  Queue(queue_, Tone(440, 16000, 16000), 4000);
+  const Pcm heard = rig.HeardToTheEnd(0.9);
+  wave_.Close();
+  EXPECT_NEAR(heard.size(), 16000, 400);
+  EXPECT_NEAR(Pitch(heard, 16000), 440, 3);
+}
+
+TEST_F(WaveOut, ACallBackHoldsUpNoSetterAndMayCloseTheDevice) {
+  const SoundRig rig;
+  std::promise<void> go_on;
+  std::atomic<int> calls = 0;
+  on_pcm_ = [&](PcmView) {
+    ++calls;
+    go_on.get_future().wait();
+    EXPECT_TRUE(wave_.IsInCallBack());
+    wave_.Close();
+  };
+  Queue(queue_, Pcm(100, 1), 10);
+  ASSERT_TRUE(wave_.Open());
+  EXPECT_TRUE(Eventually([&] { return calls == 1; }));
+
+  wave_.SetVolume(50);
+  EXPECT_EQ(wave_.GetVolume(), 49);
+  EXPECT_EQ(wave_.GetLastAudioStamp(), 1);
+  EXPECT_FALSE(wave_.InputFirstAudioData({}));
+  EXPECT_FALSE(wave_.Open());
+  EXPECT_FALSE(wave_.IsInCallBack());
+
+  go_on.set_value();
+  EXPECT_TRUE(Eventually([&] { return !wave_.IsOpen(); }));
+  wave_.Close();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(queue_.GetFrameNum(), 9);
+}
+
+}  // namespace
+}  // namespace davoravevor::test
