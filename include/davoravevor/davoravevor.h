@@ -160,6 +160,69 @@ ZOVORURE_API int ZOVORURE_SetDDrawParam(uint32_t value);
 
 /* ==== Display ==================================================================================================== */
 
+/* A picture is stretched over its window, or over an area of it, and follows a resize. Without a window or a display
+ * everything else goes on. A wrong window id, a destroyed window and a lost X server count as no window, and a server
+ * that stops answering holds playback up for two seconds. Settings show with the next picture or refresh. */
+
+/* The display option of a player. A value that isn't listed counts as ZOVORURE_DISPLAY_DEFAULT. */
+enum {
+  ZOVORURE_DISPLAY_DEFAULT = 0, /* bilinear scaling */
+  ZOVORURE_DISPLAY_SMOOTH = 1   /* shrinking averages all pixels: fine detail is calmer, at three times the cost */
+};
+
+/* An area in a window's pixels. `right` and `bottom` lie just outside it. */
+typedef struct ZOVORURE_Rect {
+  int32_t left;
+  int32_t top;
+  int32_t right;
+  int32_t bottom;
+} ZOVORURE_Rect;
+
+/* Mirror bits. Texts aren't mirrored. */
+enum { ZOVORURE_MIRROR_LEFT_RIGHT = 1, ZOVORURE_MIRROR_TOP_BOTTOM = 2 };
+
+/* Colour controls. A value outside its range counts as the nearest one inside.
+ *   contrast       0 .. 255   128 is neutral, 0 is flat and 255 about twice as steep
+ *   brightness  -127 .. 127   0 is neutral; added to the luma
+ *   saturation     0 .. 255   128 is neutral, 0 is grey and 255 about twice as strong
+ *   hue         -127 .. 127   0 is neutral, and either end is half a turn of the colour circle */
+enum {
+  ZOVORURE_CONTRAST_NEUTRAL = 128,
+  ZOVORURE_BRIGHTNESS_NEUTRAL = 0,
+  ZOVORURE_SATURATION_NEUTRAL = 128,
+  ZOVORURE_HUE_NEUTRAL = 0
+};
+
+/* Zoom, in percent. Points for zooming and panning don't depend on the window's size: they run from 0 at the left or
+ * top edge of the area shown to ZOVORURE_VIEW_SCALE at its right or bottom edge. */
+enum { ZOVORURE_ZOOM_NONE = 100, ZOVORURE_ZOOM_MAX = 3200, ZOVORURE_VIEW_SCALE = 10000 };
+
+/* Such a point as one value. Either half may be negative, for a pointer that has left the window. */
+#define ZOVORURE_POINT(x, y) ((uint64_t)(uint32_t)(x) | (uint64_t)(uint32_t)(y) << 32)
+
+/* On-screen texts: how many a player shows at once, and the bytes after which one is cut. */
+enum { ZOVORURE_OSD_COUNT = 32, ZOVORURE_OSD_MAX_BYTES = 511 };
+
+/* From where `y` is measured to the top of a text. A value that isn't listed counts as ZOVORURE_ANCHOR_TOP. */
+enum { ZOVORURE_ANCHOR_TOP = 0 /* down from the top edge */, ZOVORURE_ANCHOR_BOTTOM = 1 /* up from the bottom edge */ };
+
+/* The colour of a text. Red is the lowest byte. */
+#define ZOVORURE_RGB(red, green, blue) ((uint32_t)(red) | (uint32_t)(green) << 8 | (uint32_t)(blue) << 16)
+
+/* The two callbacks below run for every draw, refreshes included, also without a window. They run on the thread that
+ * draws, which is the player's own or the one that asked for a step or a refresh. They may change the window, colour,
+ * text, mirror, zoom and pan of their player, and must not stop or close it. */
+
+/* Before a draw: the picture as it was decoded, as `size` bytes of Y, U and V planes without gaps. U and V have half
+ * the width and height. Its stamp comes in two halves. */
+typedef void (*DecCBExCallBack)(const uint8_t* picture, uint32_t size, uint32_t width, uint32_t height,
+                                uint32_t stamp_low, uint32_t stamp_high, void* user);
+
+/* After a draw: the picture is in `window`, at `width` by `height` pixels, and the host may draw over it. Both are 0
+ * when it could not be shown. */
+typedef void (*DisplayCallBack)(HWND window, uint32_t width, uint32_t height, uint64_t stamp, uint32_t picture_width,
+                                uint32_t picture_height, void* user);
+
 /* ==== Recordings ================================================================================================= */
 
 /* ==== Audio decoders and encoders ================================================================================ */
