@@ -2,6 +2,7 @@
 
 #include <ini.h>
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 
@@ -13,17 +14,31 @@ namespace davoravevor {
 namespace {
 
 struct Lookup {
+  std::ifstream file;
   const char* section;
   const char* key;
-  std::optional<std::string> value;
+  std::optional<std::string> long_value = {};  // of the current line, when inih was given only its key
+  std::optional<std::string> value = {};
 };
 
 // Feeds inih one line. Left to itself, inih would take an indented key for the rest of the value above it, and cut a
-// line that exceeds its buffer; here the indent goes and such a line is passed over.
-char* ReadLine(char* buffer, int size, void* stream) {
+// line that exceeds its buffer; here the indent goes and the value of such a line is held back, whole.
+char* ReadLine(char* buffer, int size, void* user) {
+  constexpr char kBlanks[] = " \t\r";
+  Lookup& lookup = *static_cast<Lookup*>(user);
   std::string line;
-  if (!std::getline(*static_cast<std::istream*>(stream), line)) return nullptr;
-  line.erase(0, line.find_first_not_of(" \t"));
+  if (!std::getline(lookup.file, line)) return nullptr;
+  line.erase(0, line.find_first_not_of(kBlanks));
+
+  lookup.long_value.reset();
+  if (std::ssize(line) >= size) {
+    line.erase(std::min({line.find(" ;"), line.find("\t;"), line.size()}));  // a comment
+    line.erase(line.find_last_not_of(kBlanks) + 1);
+    if (const size_t equals = line.find('='); equals != line.npos) {
+      lookup.long_value = line.substr(std::min(line.find_first_not_of(kBlanks, equals + 1), line.size()));
+      line.erase(equals + 1);
+    }
+  }
   buffer[std::ssize(line) < size ? line.copy(buffer, line.size()) : 0] = '\0';
   return buffer;
 }
@@ -32,7 +47,7 @@ int OnValue(void* user, const char* section, const char* key, const char* value)
   Lookup& lookup = *static_cast<Lookup*>(user);
   if (!lookup.value && key && value && EqualsIgnoringCase(section, lookup.section) &&
       EqualsIgnoringCase(key, lookup.key)) {
-    lookup.value = value;
+    lookup.value = lookup.long_value.value_or(value);
   }
   return 1;
 }
@@ -40,9 +55,8 @@ int OnValue(void* user, const char* section, const char* key, const char* value)
 }  // namespace
 
 std::optional<std::string> ReadIniString(const std::string& path, const char* section, const char* key) {
-  std::ifstream file(path);
-  Lookup lookup{section, key, std::nullopt};
-  ini_parse_stream(ReadLine, static_cast<std::istream*>(&file), OnValue, &lookup);
+  Lookup lookup{std::ifstream(path), section, key};
+  ini_parse_stream(ReadLine, &lookup, OnValue, &lookup);
   return lookup.value;
 }
 

@@ -6,14 +6,13 @@
 namespace davoravevor {
 
 void DebugPrint(const char* format, ...) {
-  constexpr size_t kMaxLength = 510;
   if (!HasDebugSink()) return;
   std::string text;
   va_list arguments;
   va_start(arguments, format);
   FormatV(&text, format, arguments);
   va_end(arguments);
-  WriteToDebugger(text.substr(0, kMaxLength) + '\n');
+  WriteToDebugger(text.substr(0, kMaxDebugLine) + '\n');
 }
 
 }  // namespace davoravevor

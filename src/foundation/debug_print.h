@@ -1,8 +1,14 @@
 #pragma once
 
+#include <cstddef>
+
 namespace davoravevor {
 
-// Writes one line of up to 510 characters to the debugger. Costs next to nothing when none is attached.
+inline constexpr size_t kMaxDebugLine = 510;  // characters
+
+// Writes one line to the debugger, cut at kMaxDebugLine. Costs next to nothing when none is attached.
 void DebugPrint(const char* format, ...);
+
+inline constexpr auto& DebugPrintA = DebugPrint;
 
 }  // namespace davoravevor

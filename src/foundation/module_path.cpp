@@ -20,8 +20,12 @@ std::string GetOwnModuleBaseNameA(bool cut_extension) {
   return ModuleNameOf(GetModuleFilePath(GetOwnModuleHandle()), cut_extension);
 }
 
+std::string IniPathIn(const std::string& folder) {
+  return folder + GetOwnModuleBaseNameA(true) + ".ini";
+}
+
 std::string GetModuleIniPathA(ModuleHandle module) {
-  return GetModuleDirA(module ? module : GetOwnModuleHandle()) + GetOwnModuleBaseNameA(true) + ".ini";
+  return IniPathIn(GetModuleDirA(module ? module : GetOwnModuleHandle()));
 }
 
 }  // namespace davoravevor

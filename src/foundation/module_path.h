@@ -16,7 +16,10 @@ std::string GetOwnModuleBaseNameA(bool cut_extension);
 // That rule for any module's path.
 std::string ModuleNameOf(const std::string& path, bool cut_extension);
 
-// The configuration file: the module's folder, the library's own base name and ".ini". A null module is the library.
+// The folder, the library's own base name and ".ini".
+std::string IniPathIn(const std::string& folder);
+
+// The configuration file, which is that in the module's folder. A null module is the library.
 std::string GetModuleIniPathA(ModuleHandle module);
 
 inline std::string GetModuleIniPath(ModuleHandle module) {

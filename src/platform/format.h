@@ -31,5 +31,6 @@ std::basic_string<Char> PortableFormat(std::basic_string_view<Char> format) {
 
 // vsnprintf into a string, with "%I64d" understood. False, and `out` untouched, for a null or bad format.
 bool FormatV(std::string* out, const char* format, va_list arguments);
+bool FormatV(std::wstring* out, const wchar_t* format, va_list arguments);
 
 }  // namespace davoravevor

@@ -16,15 +16,15 @@ TEST(Config, ReadsFilesAsPeopleWriteThem) {
   const std::string path = dir / "a.ini";
   WriteFile(path,
             "\xEF\xBB\xBF[config]\r\nFirst = 12 ; note\r\n  Indented=-3ms\r\nfirst=99\r\nnonsense\r\nWord=x\r\n"
-            "Long=" +
-                std::string(400, '1') + "\n[Other]\nLast=5");
+            "Long = " +
+                std::string(400, '1') + " ; note\r\n[Other]\nLast=5");
 
   EXPECT_EQ(ReadIniInt(path, "CONFIG", "FIRST", 7), 12);
   EXPECT_EQ(ReadIniInt(path, "CONFIG", "Indented", 7), -3);
   EXPECT_EQ(ReadIniInt(path, "CONFIG", "Word", 7), 7);
   EXPECT_EQ(ReadIniInt(path, "CONFIG", "Last", 7), 7);
   EXPECT_EQ(ReadIniInt(path, "Other", "Last", 7), 5);
-  EXPECT_EQ(ReadIniString(path, "CONFIG", "Long"), std::nullopt) << "a value is never cut short";
+  EXPECT_EQ(ReadIniString(path, "CONFIG", "Long"), std::string(400, '1')) << "a value is never cut short";
   EXPECT_EQ(ReadIniInt(dir / "missing.ini", "CONFIG", "First", 7), 7);
 }
 
