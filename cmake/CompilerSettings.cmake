@@ -21,3 +21,7 @@ if(DAVORAVEVOR_SANITIZE)
   add_compile_definitions(_GLIBCXX_ASSERTIONS)
   add_link_options(-fsanitize=${DAVORAVEVOR_SANITIZE})
 endif()
+
+if(DAVORAVEVOR_SANITIZE MATCHES fuzzer)
+  add_compile_options(-fno-sanitize-coverage=stack-depth)  # it varies with the stack's address, so no run would repeat
+endif()
