@@ -158,6 +158,27 @@ ZOVORURE_API int ZOVORURE_SetDDrawParam(uint32_t value);
 
 /* ==== Decoded pictures =========================================================================================== */
 
+/*
+ * Gets every picture as soon as it is decoded, which is shortly before it is shown, in the order of showing.
+ *
+ * The planes are 8-bit 4:2:0, whatever the stream holds: U and V have half the width and half the height, rounded up,
+ * and share one stride. Strides are in bytes. The planes are the decoder's own, so read them and never write. Through
+ * the HiSilicon interface and the H.265 kit, `width` and `height` are rounded up to multiples of 4, with the edge
+ * pixels repeated. `stamp` is that of the picture's frame; when a stream with B-frames is stamped in the order of
+ * sending, the pictures get the stamps in that order. `reserved` is 0.
+ *
+ * It runs on the player's decode thread, which waits for it; "Players" says what may be called from inside. Pictures
+ * that an accelerating device presents don't reach it.
+ */
+typedef void (*DecCallBack)(const uint8_t* y, uint32_t y_stride, const uint8_t* u, const uint8_t* v, uint32_t uv_stride,
+                            uint32_t width, uint32_t height, uint64_t stamp, uint32_t reserved, void* user);
+
+/*
+ * Gets the size, not rounded, of the first picture after it was first set and of every picture whose size differs from
+ * the last one reported. It runs like DecCallBack, just before that gets the picture.
+ */
+typedef void (*SizeCallBack)(uint32_t width, uint32_t height, void* user);
+
 /* ==== Display ==================================================================================================== */
 
 /* A picture is stretched over its window, or over an area of it, and follows a resize. Without a window or a display

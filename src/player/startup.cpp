@@ -3,6 +3,7 @@
 #include "foundation/config.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
+#include "video/colour.h"
 
 namespace davoravevor {
 
@@ -11,6 +12,7 @@ bool DllMain(ModuleHandle instance, LoadEvent reason) {
     CloseLog();
     return true;
   }
+  InitYuvTables();
   CQuillet2& log = *GetLogInstance(true);
   log.SetLogName("davoravevor");
   g_hDllModule = instance;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "davoravevor/davoravevor.h"
-#include "kits/display/yuv_view.h"
+#include "platform/yuv_view.h"
 
 // The display kit: draws YUV 4:2:0 pictures into a window. The "Display" section of the public header says what the
 // values mean. Every call gives 0, or -1 for a null handle or a value that it refuses, and any thread may make it

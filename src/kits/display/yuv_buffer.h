@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "kits/display/yuv_view.h"
+#include "platform/yuv_view.h"
 
 namespace davoravevor {
 
