@@ -245,6 +245,71 @@ typedef void (*DisplayCallBack)(HWND window, uint32_t width, uint32_t height, ui
                                 uint32_t picture_height, void* user);
 
 /* ==== Recordings ================================================================================================= */
+/* docs/recording-format.md describes the native format. A writer or reader may be used by several threads at once. */
+
+typedef struct ZOVORURE_Writer ZOVORURE_Writer;
+typedef struct ZOVORURE_Reader ZOVORURE_Reader;
+
+typedef struct RecFileSummary {
+  /* As the file states it: wYear counts from 2000, and wDayOfWeek and wMilliseconds are 0. All zero for ".mpg". */
+  SYSTEMTIME begin_time;
+  /* Milliseconds from the first to the last I-frame; in a recording without an index, to the last video frame. */
+  uint32_t nTotalMinSecond;
+} RecFileSummary;
+
+/* Starts a recording, in place of any file of that name. A name that ends in ".mp4", in any case, gives an MP4 file,
+ * and every other a native recording. 0 with the handle in `*writer`, or -1. */
+ZOVORURE_API int ZOVORURE_OpenWriter(ZOVORURE_Writer** writer, const char* path);
+ZOVORURE_API int ZOVORURE_OpenWriterW(ZOVORURE_Writer** writer, const wchar_t* path);
+
+/* The same, but a native recording that exists is continued behind its last whole frame, whether it was closed or cut
+ * off. Any other file of that name, an MP4 file too, is started over. `*recorded_ms` becomes the milliseconds from the
+ * first I-frame already there to the last I-frame or user-data frame. */
+ZOVORURE_API int ZOVORURE_OpenWriterEx(ZOVORURE_Writer** writer, const char* path, uint32_t* recorded_ms);
+ZOVORURE_API int ZOVORURE_OpenWriterWEx(ZOVORURE_Writer** writer, const wchar_t* path, uint32_t* recorded_ms);
+
+/* With `enable` nonzero, the begin that a native recording states once it is closed; otherwise that is the local time
+ * at which it was written. `year` is the full year. 0, or 1 for year 0, which cancels an earlier call. */
+ZOVORURE_API int ZOVORURE_SetFileBeginTime(ZOVORURE_Writer* writer, uint32_t enable, uint32_t year, uint32_t month,
+                                           uint32_t day, uint32_t seconds_of_day);
+
+/* Says what the recording carries; call it before the first frame. A block of fewer than 284 bytes or without the magic
+ * is ignored, with result 0. -1 when the file could not be written. */
+ZOVORURE_API int ZOVORURE_SetFileHead(ZOVORURE_Writer* writer, const StreamAttr* attr, uint32_t length);
+
+/* Records one frame of a type ZOVORURE_FRAME_... Frames before the first I-frame since the open are dropped, with
+ * result 0. -1 when the frame could not be written; what was written before stays, and later frames may be offered.
+ *
+ * In a native recording a frame that was written survives the death of the process. A frame of more than 8 MiB is
+ * refused, and so is one that would take the file with its index to 4 GiB: close the file then and start another.
+ * `payload_position` and `end_position` may be null. For a frame written to a native recording they receive the file
+ * positions of its payload and of the next record; otherwise they are left alone. */
+ZOVORURE_API int ZOVORURE_WriteFrame(ZOVORURE_Writer* writer, const void* data, uint32_t length, uint32_t type,
+                                     uint64_t stamp, uint32_t* payload_position, uint32_t* end_position);
+
+/* Finishes the file and frees the handle, whatever the result. -1 when the file could not be finished; a native
+ * recording then lacks its index, and its frames can still be read. */
+ZOVORURE_API int ZOVORURE_CloseWriter(ZOVORURE_Writer* writer);
+
+/* Opens a native recording, whatever its name. 0 with the handle in `*reader`; -1 for a file that is missing, is no
+ * native recording or holds no whole video frame. */
+ZOVORURE_API int ZOVORURE_OpenReader(ZOVORURE_Reader** reader, const char* path);
+
+ZOVORURE_API int ZOVORURE_ReadFileInfo(ZOVORURE_Reader* reader, RecFileSummary* summary);
+
+/* The file position of the record of an I-frame near a time, in milliseconds from the begin. 0, or 1 when the time lies
+ * outside the recording. */
+ZOVORURE_API int ZOVORURE_ReadTimeOffset(ZOVORURE_Reader* reader, int32_t ms, uint32_t* position);
+
+ZOVORURE_API int ZOVORURE_CloseReader(ZOVORURE_Reader* reader);
+
+/* Sets `*length` to 512, the size of a native recording's head. */
+ZOVORURE_API int ZOVORURE_GetFileHeadLength(int32_t* length);
+
+/* Sets the fields of the head of an empty native recording that begins now, and leaves every other byte alone, so zero
+ * the buffer first. `*length` is the buffer's size, and becomes 512; only the first 456 bytes are touched. -1 for a
+ * buffer smaller than that. */
+ZOVORURE_API int ZOVORURE_GetFileHead(uint8_t* buffer, int32_t* length);
 
 /* ==== Audio decoders and encoders ================================================================================ */
 

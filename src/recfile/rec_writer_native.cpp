@@ -1,0 +1,177 @@
+#include "recfile/rec_writer_native.h"
+
+#include <array>
+
+#include "foundation/local_time.h"
+#include "foundation/log.h"
+#include "recfile/record_scanner.h"
+
+namespace davoravevor {
+namespace {
+
+constexpr std::array<uint8_t, kRecHeadBytes - sizeof(RecFileHeader)> kZeros = {};
+
+constexpr bool FitsWithIndex(uint64_t end_of_records, size_t entries) {
+  return end_of_records + sizeof(RecIndexHead) + entries * sizeof(RecIndexEntry) <= kMaxRecFileBytes;
+}
+
+}  // namespace
+
+bool CRecWriterNative::OpenWriter(const std::string& path) {
+  CAutoLock guard(&lock_);
+  CloseWriter();
+  File file = File::Open(path, File::Mode::kReplace);
+  if (!WriteEmptyHead(file)) return false;
+  file_ = std::move(file);
+  return true;
+}
+
+std::optional<uint32_t> CRecWriterNative::OpenWriterEx(const std::string& path) {
+  CAutoLock guard(&lock_);
+  CloseWriter();
+  File file = File::Open(path, File::Mode::kUpdate);
+  if (!LoadIndex(file) || !FitsWithIndex(end_, index_.size())) return std::nullopt;
+
+  const bool start_over = end_ == 0;
+  head_.index_offset = 0;
+  if (!(start_over ? WriteEmptyHead(file) : WriteHead(file)) || !file.Truncate(end_)) return std::nullopt;
+  file_ = std::move(file);
+
+  const uint32_t recorded_ms = index_.empty() ? 0 : SpanMs(index_.front().stamp, index_.back().stamp);
+  if (!start_over) {
+    Log(kLogTrace, "%s nMinSecond=%d, uiOldIndexTblOffset=%d", "CRecWriterNative::OpenWriterEx", recorded_ms,
+        static_cast<uint32_t>(end_));
+  }
+  return recorded_ms;
+}
+
+// Takes over the head and the index of a recording, and finds the end of its last whole record: 0 when it has none.
+// Fails when the file can't be read, for then nothing may be cut off it.
+bool CRecWriterNative::LoadIndex(const File& file) {
+  index_.clear();
+  end_ = 0;
+  RecFileHeader head;
+  const auto head_bytes = file.ReadSomeAt(0, MutableBytesOf(head));
+  if (!head_bytes) return false;
+  if (*head_bytes < sizeof head || head.magic != kRecFileMagic) return true;
+
+  RecordScanner records(file, head);
+  index_ = records.ReadIndexEntries([](FrameType) { return true; });
+  while (!index_.empty() && !records.RecordAt(index_.back().position)) index_.pop_back();
+  auto record = index_.empty() ? records.Next(records.begin()) : records.RecordAt(index_.back().position);
+
+  // The table may be missing or cut off, so the records behind its last entry are entered. Those without a stamp of
+  // their own get that of the frame before.
+  uint64_t stamp = index_.empty() ? 0 : index_.back().stamp;
+  for (; record && end_ <= kMaxRecFileBytes; record = records.Next(record->End())) {
+    const auto position = static_cast<uint32_t>(record->position);
+    if (record->HasStamp()) stamp = record->stamp;
+    if (IsIndexed(record->type) && (index_.empty() || index_.back().position != position)) {
+      index_.push_back({record->seconds_of_day, position, stamp, record->type});
+    }
+    end_ = record->PaddedEnd();
+  }
+  if (records.HasFailed()) return false;
+
+  if (end_ != 0 && records.IsClosed()) end_ = records.end();
+  head_ = head;
+  head_.data_offset = static_cast<uint32_t>(records.begin() - kRecHeadBytes);
+  return true;
+}
+
+bool CRecWriterNative::WriteEmptyHead(File& file) {
+  InitEmptyHead(&head_);
+  index_.clear();
+  end_ = kRecHeadBytes;
+  return WriteHead(file);
+}
+
+bool CRecWriterNative::WriteHead(File& file) {
+  return file.WriteAt(0, {BytesOf(head_), kZeros});
+}
+
+bool CRecWriterNative::SetFileHead(Bytes block) {
+  CAutoLock guard(&lock_);
+  const auto attr = ToStreamAttr(block);
+  if (!attr) return true;
+  head_.stream_attr = *attr;
+  return !file_.IsOpen() || WriteHead(file_);
+}
+
+bool CRecWriterNative::WriteFrame(FrameType type, uint64_t stamp, Bytes payload, RecPositions* positions) {
+  CAutoLock guard(&lock_);
+  if (!file_.IsOpen()) return true;
+  if (state_ != State::kRecording) {
+    if (!IsIFrame(type)) return state_ == State::kWaitingForIFrame;
+    state_ = State::kFirstIFrameLost;
+  }
+  // The stored audio code is no API code.
+  const FrameType stored = FrameClass(type) == kClassStoredAudio ? kStoredUnknown : StoredType(type);
+  if (!WriteRecord(stored, stamp, payload, positions)) return false;
+  state_ = State::kRecording;
+  return true;
+}
+
+bool CRecWriterNative::WriteRecord(FrameType type, uint64_t stamp, Bytes payload, RecPositions* positions) {
+  if (payload.size() > kMaxFrameBytes) return false;
+  const Record record{end_, type, static_cast<uint32_t>(payload.size())};
+  const bool indexed = IsIndexed(type);
+  if (!FitsWithIndex(record.PaddedEnd(), index_.size() + indexed)) return false;
+
+  const StreamFrameHead other{type, record.length, IsAudioFrame(type) ? stamp : 0};
+  VideoFrameHead video{.type = type, .length = record.length, .stamp = stamp};
+  if (IsVideoFrame(type)) {
+    const auto now = RecDateTime::From(GetLocalTime());
+    video.hour = now.hour;
+    video.minute = now.minute;
+    video.second = now.second;
+    video.distance = IsIFrame(type) ? static_cast<uint32_t>(end_ - previous_video_) : 0;
+  }
+
+  // The entry comes first, because making it can throw.
+  if (indexed) index_.push_back({SecondsOfDay(video), static_cast<uint32_t>(end_), stamp, type});
+  const Bytes head = IsVideoFrame(type) ? BytesOf(video) : BytesOf(other);
+  if (!file_.WriteAt(end_, {head, payload, Bytes(kZeros).first(PaddingOf(record.length))})) {
+    if (indexed) index_.pop_back();
+    file_.Truncate(end_);
+    return false;
+  }
+
+  if (IsVideoFrame(type)) previous_video_ = end_;
+  end_ = record.PaddedEnd();
+  if (positions) *positions = {static_cast<uint32_t>(record.PayloadPosition()), static_cast<uint32_t>(end_)};
+  return true;
+}
+
+bool CRecWriterNative::CloseWriter() {
+  CAutoLock guard(&lock_);
+  state_ = State::kWaitingForIFrame;
+  previous_video_ = 0;
+  if (!file_.IsOpen()) return true;
+
+  bool finished = true;
+  if (!index_.empty()) {
+    if (const auto begin = GetFileBeginTime()) {
+      head_.begin = RecDateTime::From(*begin);
+    } else {
+      head_.begin.SetTimeOfDay(index_.front().seconds_of_day);
+      head_.end.SetTimeOfDay(index_.back().seconds_of_day);
+    }
+    finished = WriteIndexTable();
+    finished &= WriteHead(file_);  // needs no new room, so a full disk still gets the times
+    index_.clear();
+  }
+  return file_.Close() && finished;
+}
+
+bool CRecWriterNative::WriteIndexTable() {
+  const Bytes entries = ToBytes(index_.data(), index_.size() * sizeof(RecIndexEntry));
+  if (!file_.WriteAt(end_, {BytesOf(RecIndexHead()), entries})) {
+    file_.Truncate(end_);
+    return false;
+  }
+  head_.index_offset = static_cast<uint32_t>(end_);
+  return true;
+}
+
+}  // namespace davoravevor

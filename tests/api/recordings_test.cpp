@@ -1,0 +1,107 @@
+#include <gmock/gmock.h>
+
+#include <array>
+#include <bit>
+#include <thread>
+
+#include "davoravevor/davoravevor.h"
+#include "support/files.h"
+
+namespace davoravevor::test {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr uint8_t kPayload[13] = {};
+
+int Write(ZOVORURE_Writer* writer, uint32_t type, uint64_t ms) {
+  return ZOVORURE_WriteFrame(writer, kPayload, sizeof kPayload, type, ms * 1000, nullptr, nullptr);
+}
+
+TEST(Recordings, AreWrittenContinuedAndLookedInto) {
+  const TempDir dir;
+  const std::string path = dir / "Straße.mpg";
+  const std::wstring wide_path = std::wstring(dir.path().begin(), dir.path().end()) + L"/Straße.mpg";
+
+  ZOVORURE_Writer* writer = nullptr;
+  ASSERT_EQ(ZOVORURE_OpenWriterW(&writer, wide_path.c_str()), 0);
+  uint32_t payload = 1, end = 2;
+  EXPECT_EQ(ZOVORURE_WriteFrame(writer, kPayload, 13, ZOVORURE_FRAME_AUDIO, 0, &payload, &end), 0);
+  EXPECT_THAT((std::array{payload, end}), ElementsAre(1, 2));
+  EXPECT_EQ(Write(writer, ZOVORURE_FRAME_I, 1000), 0);
+  EXPECT_EQ(ZOVORURE_WriteFrame(writer, kPayload, 13, ZOVORURE_FRAME_AUDIO, 0, &payload, &end), 0);
+  EXPECT_THAT((std::array{payload, end}), ElementsAre(576, 592));
+  EXPECT_EQ(ZOVORURE_WriteFrame(writer, kPayload, UINT32_MAX, ZOVORURE_FRAME_P, 0, &payload, &end), -1);
+  EXPECT_EQ(Write(writer, ZOVORURE_FRAME_I, 31000), 0);
+  EXPECT_EQ(ZOVORURE_SetFileBeginTime(writer, 1, 2001, 1, 1, 0), 0);
+  EXPECT_EQ(ZOVORURE_SetFileBeginTime(writer, 1, 0, 1, 1, 0), 1);
+  EXPECT_EQ(ZOVORURE_CloseWriter(writer), 0);
+  EXPECT_GT(ReadFile(path)[0x25], 1);
+
+  uint32_t recorded_ms = 0;
+  ASSERT_EQ(ZOVORURE_OpenWriterEx(&writer, path.c_str(), &recorded_ms), 0);
+  EXPECT_EQ(recorded_ms, 30000U);
+  EXPECT_EQ(Write(writer, ZOVORURE_FRAME_I, 62500), 0);
+  EXPECT_EQ(ZOVORURE_SetFileBeginTime(writer, 1, 2024, 2, 29, 45296), 0);
+  EXPECT_EQ(ZOVORURE_CloseWriter(writer), 0);
+
+  ZOVORURE_Reader* reader = nullptr;
+  ASSERT_EQ(ZOVORURE_OpenReader(&reader, path.c_str()), 0);
+  RecFileSummary summary;
+  ASSERT_EQ(ZOVORURE_ReadFileInfo(reader, &summary), 0);
+  EXPECT_THAT((std::bit_cast<std::array<uint16_t, 8>>(summary.begin_time)), ElementsAre(24, 2, 0, 29, 12, 34, 56, 0));
+  EXPECT_EQ(summary.nTotalMinSecond, 61500U);
+  uint32_t position = 0;
+  EXPECT_EQ(ZOVORURE_ReadTimeOffset(reader, 40000, &position), 0);
+  EXPECT_EQ(ZOVORURE_ReadTimeOffset(reader, 61501, &position), 1);
+  EXPECT_EQ(position, 592U);
+  EXPECT_EQ(ZOVORURE_CloseReader(reader), 0);
+
+  EXPECT_EQ(ZOVORURE_OpenReader(&reader, (dir / "missing").c_str()), -1);
+  EXPECT_EQ(ZOVORURE_OpenWriter(&writer, "/dev/full"), -1);
+  EXPECT_EQ(ZOVORURE_OpenWriterWEx(&writer, (wide_path + L"/below").c_str(), &recorded_ms), -1);
+}
+
+TEST(Recordings, OneWriterServesSeveralThreads) {
+  const TempDir dir;
+  ZOVORURE_Writer* writer = nullptr;
+  ASSERT_EQ(ZOVORURE_OpenWriter(&writer, (dir / "shared").c_str()), 0);
+  const auto work = [writer] {
+    StreamAttr attr{};
+    attr.magic = ZOVORURE_STREAM_ATTR_MAGIC;
+    for (int i = 0; i < 200; ++i) {
+      EXPECT_EQ(Write(writer, ZOVORURE_FRAME_I, i), 0);
+      EXPECT_EQ(ZOVORURE_SetFileHead(writer, &attr, sizeof attr), 0);
+      EXPECT_EQ(ZOVORURE_SetFileBeginTime(writer, 1, 2024, 1, 1, i), 0);
+    }
+  };
+  std::thread other(work);
+  work();
+  other.join();
+  EXPECT_EQ(ZOVORURE_CloseWriter(writer), 0);
+  EXPECT_EQ(ReadFile(dir / "shared").size(), 512 + 8 + 400 * (48 + 20U));
+}
+
+TEST(Recordings, TheEmptyHeadTouchesOnlyItsOwnFields) {
+  std::vector<uint8_t> head(512, 0xEE);
+  int32_t length = 455;
+  EXPECT_EQ(ZOVORURE_GetFileHead(head.data(), &length), -1);
+  EXPECT_THAT(head, testing::Each(0xEE));
+
+  length = 456;
+  ASSERT_EQ(ZOVORURE_GetFileHead(head.data(), &length), 0);
+  EXPECT_EQ(length, 512);
+  std::vector<uint8_t> expected(512, 0xEE);
+  const auto put = [&](size_t at, std::vector<uint8_t> bytes) { std::ranges::copy(bytes, &expected[at]); };
+  put(0, {0x78, 0x56, 0x34, 0x12, 8, 0, 0, 0});
+  put(0x25, {&head[0x25], &head[0x2B]});
+  put(0x2B, {&head[0x25], &head[0x2B]});
+  put(0x31, {1, 1, 1, 0xEE, 1, 1, 0, 1});
+  put(0x3C, {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xEE, 0});
+  put(0x5C, {0, 0, 0});
+  EXPECT_EQ(head, expected);
+  EXPECT_THAT(head[0x26], testing::AllOf(testing::Ge(1), testing::Le(12)));
+}
+
+}  // namespace
+}  // namespace davoravevor::test
