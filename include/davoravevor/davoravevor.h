@@ -352,7 +352,121 @@ typedef struct AudioHead {
 typedef void (*AudioDecDataCallBack)(int16_t* pcm, uint32_t count, uint16_t channels, uint16_t bits_per_sample,
                                      uint32_t sample_rate, uint64_t stamp, void* user);
 
+/* The rate in Hz of an AAC codec type; 0 for every other type. */
+ZOVORURE_API uint32_t ZOVORURE_GetAacSampleRate(uint32_t codec);
+
+/* Decoder and encoder objects, for a host that moves encoded audio itself. Each is for one thread at a time. The calls
+ * return 0, or -1 for a failure; an open call that fails leaves `*handle` as it is. */
+typedef struct ZOVORURE_AudioDecoder ZOVORURE_AudioDecoder;
+typedef struct ZOVORURE_AudioEncoder ZOVORURE_AudioEncoder;
+
+/* The object decodes nothing until it has a head. */
+ZOVORURE_API int ZOVORURE_OpenAudioDecoder(ZOVORURE_AudioDecoder** handle);
+
+/* Chooses the codec. Fails when `bytes` is below 12. Once the object has a codec, a head that names the same one or no
+ * valid one changes nothing. */
+ZOVORURE_API int ZOVORURE_AudioDecoderHead(ZOVORURE_AudioDecoder* handle, const AudioHead* head, uint32_t bytes);
+
+/* The format of the PCM that comes out; returns 1 before the first head. Unless the head has asked for 8000 Hz mono,
+ * AAC comes out in stereo, at the codec type's rate until a frame has shown another. */
+ZOVORURE_API int ZOVORURE_AudioDecoderWaveFormat(ZOVORURE_AudioDecoder* handle, uint32_t* channels, uint32_t* rate,
+                                                 uint32_t* bytes_per_second, uint32_t* bits_per_sample);
+
+/* Decodes a payload, without its AudioFrameHeader, and stores the length of the PCM in `*out_bytes`.
+ *
+ *   codec       the payload                                   bytes that `out` must hold
+ *   VOICE       voice frames, up to the first damaged one     8 x bytes
+ *   G.711       a multiple of 80 bytes                        2 x bytes
+ *   PCM         any length                                    bytes
+ *   AAC         one frame, with or without its ADTS header    8192
+ *   AMR         one frame in the storage format               320
+ *   Nellymoser  one packet of 64 bytes                        512
+ *
+ * It is no failure when nothing comes out: before the first head, for a damaged or short frame, and for the first
+ * frame of an AAC stream. */
+ZOVORURE_API int ZOVORURE_AudioDecoderFrame(ZOVORURE_AudioDecoder* handle, const void* data, uint32_t bytes,
+                                            int16_t* out, uint32_t* out_bytes);
+
+ZOVORURE_API int ZOVORURE_CloseAudioDecoder(ZOVORURE_AudioDecoder* handle);
+
+/* An encoder takes 16-bit mono PCM at the rate in its codec's name, or else at 8000 Hz. AAC comes out with ADTS headers
+ * and 2048 samples late, AMR at 12.2 kbit/s in the storage format. Fails for a type that can't be encoded. */
+ZOVORURE_API int ZOVORURE_OpenAudioEncoder(ZOVORURE_AudioEncoder** handle, uint32_t codec);
+
+/* The head that tells the far end which codec this is. `*out_bytes` becomes 512. */
+ZOVORURE_API int ZOVORURE_AudioEncoderHead(ZOVORURE_AudioEncoder* handle, AudioHead* out, uint32_t* out_bytes);
+
+/* Encodes the PCM in whole pieces of 320 bytes (for AAC, of 1024 when there are that many) and ignores what is left.
+ * Writes an AudioFrameHeader and all the codec's frames to `out`, which must hold `bytes` + 1024, and stores their
+ * length in `*out_bytes`. Fails when nothing came out; AAC and IMA ADPCM then keep the PCM for their next block. */
+ZOVORURE_API int ZOVORURE_AudioEncoderFrame(ZOVORURE_AudioEncoder* handle, const void* pcm, int32_t bytes, void* out,
+                                            uint32_t* out_bytes);
+
+/* The same, but stops after the first piece that yields something. `*in_bytes` gives the length of the PCM and becomes
+ * the length used, also when nothing came out; call again with the rest. For AAC the pieces are of 8192 bytes when the
+ * length is just that, of 1024 when it is a multiple of 1024, and else of 320. */
+ZOVORURE_API int ZOVORURE_AudioEncOneFrame(ZOVORURE_AudioEncoder* handle, const void* pcm, uint32_t* in_bytes,
+                                           void* out, uint32_t* out_bytes);
+
+ZOVORURE_API int ZOVORURE_CloseAudioEncoder(ZOVORURE_AudioEncoder* handle);
+
 /* ==== AMR-NB ===================================================================================================== */
+/* The 3GPP speech codec: 20 ms of 16-bit mono PCM at 8000 Hz in each frame. A handle is for one thread at a time. A
+ * homing frame (TS 26.073) puts a codec back into its first state. */
+
+typedef struct AMR_Decoder AMR_Decoder;
+typedef struct AMR_Encoder AMR_Encoder;
+
+enum { AMR_FRAME_SAMPLES = 160, AMR_MAX_FRAME_BYTES = 34 };
+
+/* How a frame is written as bytes (TS 26.101). */
+enum {
+  AMR_FORMAT_STORAGE = 0, /* as in .amr files */
+  AMR_FORMAT_IF1 = 1,     /* its checksum is written as 0 and not checked */
+  AMR_FORMAT_IF2 = 2
+};
+
+/* The speech modes, by their bits per second. */
+enum {
+  AMR_MODE_4750 = 0,
+  AMR_MODE_5150 = 1,
+  AMR_MODE_5900 = 2,
+  AMR_MODE_6700 = 3,
+  AMR_MODE_7400 = 4,
+  AMR_MODE_7950 = 5,
+  AMR_MODE_10200 = 6,
+  AMR_MODE_12200 = 7
+};
+
+/* A call that is refused for its arguments leaves the codec and the output as they are. */
+#define AMR_ERROR_MODE 0xB1222001u    /* a mode above 8 */
+#define AMR_ERROR_FORMAT 0xB1222002u  /* no AMR_FORMAT_... */
+#define AMR_ERROR_HANDLE 0xB1222011u  /* a null handle */
+#define AMR_ERROR_INPUT 0xB1222012u   /* a null input */
+#define AMR_ERROR_OUTPUT 0xB1222013u  /* a null output */
+#define AMR_ERROR_INIT 0xB1222101u    /* the codec could not be made */
+#define AMR_ERROR_ENCODER 0xB1222102u /* the encoder failed, as it does for mode 8, which is no speech mode */
+#define AMR_ERROR_DECODER 0xB1222103u /* the decoder failed */
+
+/* Returns 0 or an error. */
+ZOVORURE_API uint32_t AMR_Decode_Init(AMR_Decoder** handle);
+
+/* Decodes a frame, whose first byte tells its length, into AMR_FRAME_SAMPLES samples. A frame that is marked bad or
+ * has no data is concealed. Returns 0 or an error. */
+ZOVORURE_API uint32_t AMR_Decode_Frame(AMR_Decoder* handle, const uint8_t* frame, int16_t* pcm, uint32_t format);
+
+/* Frees the decoder, if there is one, and sets `*handle` to null. */
+ZOVORURE_API void AMR_Decode_Exit(AMR_Decoder** handle);
+
+/* With a nonzero `dtx`, silence gives comfort-noise frames and frames without data. Returns 0 or an error. */
+ZOVORURE_API uint32_t AMR_Encode_Init(AMR_Encoder** handle, int16_t dtx);
+
+/* Encodes AMR_FRAME_SAMPLES samples, and clears their three low bits in place. Returns the bytes written to `out`,
+ * from 1 to AMR_MAX_FRAME_BYTES, or an error. */
+ZOVORURE_API uint32_t AMR_Encode_Frame(AMR_Encoder* handle, int16_t* pcm, uint8_t* out, uint32_t mode, uint32_t format);
+
+/* Frees the encoder, if there is one, and sets `*handle` to null. */
+ZOVORURE_API void AMR_Encode_Exit(AMR_Encoder** handle);
 
 /* ==== Talk-back ================================================================================================== */
 

@@ -15,6 +15,9 @@ inline constexpr uint32_t kSpeechRate = 8000;
 // Samples of one channel in an AAC frame.
 inline constexpr uint32_t kAacFrameSamples = 1024;
 
+// Samples by which the sound in our AAC frames lags the PCM that was encoded: one block of look-ahead, one of overlap.
+inline constexpr uint32_t kAacEncoderDelay = 2 * kAacFrameSamples;
+
 constexpr bool IsValidAudioCoder(AudioCodecType codec) {
   return codec >= ZOVORURE_AUDIO_VOICE_G726_40 && codec <= ZOVORURE_AUDIO_AAC_48000;
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include "davoravevor/davoravevor.h"
+#include "foundation/guarded.h"
+
+// The shells of the exports that hand an object to the host and take it back.
+namespace davoravevor {
+
+// Makes an object and stores it in `*handle` when `open(object)` is true. Otherwise `*handle` stays as it is.
+template <typename Object, typename Open>
+int OpenHandle(Object** handle, Open&& open, int failure = ZOVORURE_ERROR) noexcept {
+  const auto make = [&](Object*& result) -> int {
+    auto object = std::make_unique<Object>();
+    if (!open(*object)) return failure;
+    result = object.release();
+    return ZOVORURE_OK;
+  };
+  return Guarded(handle, make, failure);
+}
+
+template <typename Object>
+int CloseHandle(Object* handle, int failure = ZOVORURE_ERROR) noexcept {
+  if (!handle) return failure;
+  delete handle;
+  return ZOVORURE_OK;
+}
+
+}  // namespace davoravevor
