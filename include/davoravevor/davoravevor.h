@@ -150,7 +150,9 @@ ZOVORURE_API int ZOVORURE_SetAecParam(uint32_t first, uint32_t second);
 ZOVORURE_API int ZOVORURE_SetUseSpeex(uint32_t on);
 
 /* Nonzero: video decoders made from now on look for an accelerating device, and decode in software without one. On
- * at first. */
+ * at first. A device comes from the module libdavoravevor-device.so in the library's own folder, and none is supplied.
+ * It shows its pictures itself, over the whole window: they reach no callback, and the area, colour, mirror and zoom
+ * settings don't apply to them. */
 ZOVORURE_API int ZOVORURE_SetUseDXVA2(uint32_t on);
 
 /* Does nothing. */

@@ -3,7 +3,18 @@
 #include <algorithm>
 #include <limits>
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 namespace davoravevor {
+namespace {
+
+bool IsOnDevice(const AVFrame& frame) {
+  return av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format))->flags & AV_PIX_FMT_FLAG_HWACCEL;
+}
+
+}  // namespace
 
 std::unique_ptr<CVideoCodec> CVideoCodec::Open(VideoStandard standard, int threads) {
   const AVCodec* decoder = avcodec_find_decoder(standard == VideoStandard::kH265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
@@ -54,7 +65,7 @@ const AVFrame* CVideoCodec::Receive() {
   while (avcodec_receive_frame(context(), frame_.get()) == 0) {
     only_key_is_out_ = frame_->pts == packet_->pts && (packet_->flags & AV_PKT_FLAG_KEY);
     frame_->pts = static_cast<int64_t>(stamps_.Take(frame_->pts, reorder_delay_ > 0));
-    if (IsI420(*frame_) || converter_.ToI420(frame_.get())) return frame_.get();
+    if (IsI420(*frame_) || IsOnDevice(*frame_) || converter_.ToI420(frame_.get())) return frame_.get();
   }
   return nullptr;
 }

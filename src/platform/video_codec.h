@@ -21,8 +21,8 @@ class CVideoCodec {
   // Decodes one Annex B access unit, of which it makes a padded copy. 0 or FFmpeg's negative error.
   int Send(Bytes unit, uint64_t stamp, bool key);
 
-  // The next picture in display order as 8-bit 4:2:0, with its stamp in `pts`, or null. It lasts until the next
-  // Receive or Drain; take a reference to keep it.
+  // The next picture in display order as 8-bit 4:2:0 or a device's surface, with its stamp in `pts`, or null. It lasts
+  // until the next Receive or Drain; take a reference to keep it.
   const AVFrame* Receive();
 
   // Like Receive, for the pictures that are held back at the end of the input. Decoding then starts afresh.

@@ -60,6 +60,11 @@ class CDraw {
     return VISTANE_GetColorParams(handle_, contrast, brightness, saturation, hue);
   }
 
+  int InitDxva2Device(VideoDevice* device) { return VISTANE_InitDxva2Device(handle_, device); }
+  int Dxva2RetrieveData(VideoSurface* surface, const Canvas* canvas) {
+    return VISTANE_Dxva2RetrieveData(handle_, surface, canvas);
+  }
+
  private:
   VistaneDraw* handle_ = nullptr;
   std::atomic<uint32_t> option_ = ZOVORURE_DISPLAY_DEFAULT;

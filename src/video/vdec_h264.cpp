@@ -37,27 +37,46 @@ bool CVDECH264::InitDecoder() {
 
 void CVDECH264::UninitDecoder() {
   codec_.reset();
+  dxva2_.reset();
   ClearDxvaState();
   dxva_.use = g_nUseDXVA2 != 0;
 }
 
 bool CVDECH264::DecodeOneFrame(FrameType type, Bytes frame, uint64_t stamp) {
-  if (!InitDecoder() || !AdmitFrame(type)) return false;
+  Outcome outcome = DecodeOnce(type, frame, stamp);
+  if (outcome == Outcome::kReopened && dxva_.active) outcome = DecodeOnce(type, frame, stamp);
+  if (outcome == Outcome::kReopened && dxva_.unsupported) outcome = DecodeOnce(type, frame, stamp);
+  return outcome == Outcome::kPicture;
+}
+
+CVDECH264::Outcome CVDECH264::DecodeOnce(FrameType type, Bytes frame, uint64_t stamp) {
+  if (!PrepareDxva(type, frame) || !InitDecoder() || !AdmitFrame(type)) return Outcome::kNothing;
 
   const int result = codec_->Send(frame, stamp, IsIFrame(type));
-  bool delivered = false;
-  while (const AVFrame* picture = codec_->Receive()) delivered |= DeliverPicture(*picture);
-  if (!delivered) {
+  if (ReviseDxva(type)) return Outcome::kReopened;
+  const AVFrame* picture = codec_->Receive();
+  if (!picture) {
     Log(kLogNotice, IsIFrame(type) ? "%s iframe fail data bframe:%d, %d" : "%s pframe fail data bframe:%d, %d",
         "CVDECH264::DecodeOneFrame", GetReorderDelay(), result);
   }
-  return delivered;
+  bool delivered = false;
+  for (; picture; picture = codec_->Receive()) {
+    const Outcome outcome = HandOn(*picture);
+    if (outcome == Outcome::kReopened) return outcome;
+    delivered |= outcome == Outcome::kPicture;
+  }
+  return delivered ? Outcome::kPicture : Outcome::kNothing;
+}
+
+CVDECH264::Outcome CVDECH264::HandOn(const AVFrame& picture) {
+  if (dxva_.active) return Present(picture);
+  return !dxva_.failed && DeliverPicture(picture) ? Outcome::kPicture : Outcome::kNothing;
 }
 
 bool CVDECH264::DrainPicture() {
   SetWaitForIFrame();
   const AVFrame* picture = codec_ ? codec_->Drain() : nullptr;
-  return picture && DeliverPicture(*picture);
+  return picture && HandOn(*picture) == Outcome::kPicture;
 }
 
 void CVDECH264::Flush() {

@@ -32,13 +32,13 @@ inline Picture RoundedUp(const Picture& picture) {
 
 // An open decoder, and what its callbacks have heard.
 struct DecoderRig {
-  explicit DecoderRig(uint32_t video_codec = ZOVORURE_VIDEO_H264) {
+  explicit DecoderRig(uint32_t video_codec = ZOVORURE_VIDEO_H264, const std::atomic<HWND>* window = nullptr) {
     if (video_codec == ZOVORURE_VIDEO_H264_HISILICON) {
       decoder = std::make_unique<CVDECHis>();
     } else if (video_codec == ZOVORURE_VIDEO_H265_KIT) {
       decoder = std::make_unique<CVDECHi265>();
     } else {
-      decoder = std::make_unique<CVDECH264>(video_codec == ZOVORURE_VIDEO_H265);
+      decoder = std::make_unique<CVDECH264>(video_codec == ZOVORURE_VIDEO_H265, window);
     }
     decoder->InitDecoder();
     decoder->SetDecCallBack(this, OnPicture);

@@ -8,8 +8,6 @@
 #include <mutex>
 #include <string>
 
-#include "davoravevor/davoravevor.h"
-
 namespace davoravevor {
 namespace {
 

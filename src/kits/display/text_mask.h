@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "davoravevor/davoravevor.h"
 #include "platform/canvas.h"
 
 namespace davoravevor {
@@ -25,6 +26,11 @@ class TextMask {
   std::vector<uint8_t> coverage_;
   Size size_;  // the width is the stride too
 };
+
+// Where the top of a text lies in an area of this height, for a ZOVORURE_ANCHOR_... value.
+constexpr int64_t TopOfText(uint32_t y, uint32_t anchor, int height) {
+  return anchor == ZOVORURE_ANCHOR_BOTTOM ? int64_t{height} - y : y;
+}
 
 // Turns a colour with red in the lowest byte into 0xRRGGBB.
 constexpr uint32_t RgbOfColorRef(uint32_t color) {

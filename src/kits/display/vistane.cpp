@@ -65,9 +65,7 @@ Size Paint(VistaneDraw& draw, const Settings& settings, const YuvView& picture) 
 
   draw.renderer.Render(picture, settings.look, *canvas);
   for (const VistaneDraw::Text& text : settings.texts) {
-    if (!text.mask) continue;
-    const int64_t top = text.anchor == ZOVORURE_ANCHOR_BOTTOM ? int64_t{area.size.height} - text.y : text.y;
-    text.mask->Paint(*canvas, text.x, top, text.rgb);
+    if (text.mask) text.mask->Paint(*canvas, text.x, TopOfText(text.y, text.anchor, area.size.height), text.rgb);
   }
   // A host that is told of the picture may draw over it, so then it has to be there first.
   return draw.window->EndPaint(area.origin, settings.display_callback != nullptr) ? area.size : Size();

@@ -10,6 +10,8 @@
 // during a draw. Without a window or a display, drawing succeeds and shows nothing.
 namespace davoravevor {
 
+class VideoDevice;
+class VideoSurface;
 struct VistaneDraw;
 
 // Both run on the thread that draws, with no lock of the kit held. Their setters don't wait for them.
@@ -50,5 +52,10 @@ int VISTANE_SetColorParams(VistaneDraw* handle, int32_t contrast, int32_t bright
                            uint32_t reset);
 int VISTANE_GetColorParams(VistaneDraw* handle, int32_t* contrast, int32_t* brightness, int32_t* saturation,
                            int32_t* hue);
+
+// Names the device whose surfaces are to be read, or with null none. It stays the caller's.
+int VISTANE_InitDxva2Device(VistaneDraw* handle, VideoDevice* device);
+// Copies the top left corner of one of its surfaces to system memory.
+int VISTANE_Dxva2RetrieveData(VistaneDraw* handle, VideoSurface* surface, const Canvas* canvas);
 
 }  // namespace davoravevor

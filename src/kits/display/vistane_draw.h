@@ -44,6 +44,7 @@ struct VistaneDraw {
   HWND window_id GUARDED_BY(paint_lock) = 0;
   std::optional<HostWindow> window GUARDED_BY(paint_lock);
   Renderer renderer GUARDED_BY(paint_lock);
+  VideoDevice* device GUARDED_BY(paint_lock) = nullptr;
 
   std::atomic<bool> refit = false;
 };
