@@ -280,7 +280,8 @@ ZOVORURE_API int ZOVORURE_SetFileBeginTime(ZOVORURE_Writer* writer, uint32_t ena
 ZOVORURE_API int ZOVORURE_SetFileHead(ZOVORURE_Writer* writer, const StreamAttr* attr, uint32_t length);
 
 /* Records one frame of a type ZOVORURE_FRAME_... Frames before the first I-frame since the open are dropped, with
- * result 0. -1 when the frame could not be written; what was written before stays, and later frames may be offered.
+ * result 0, or -1 once an I-frame has failed. -1 when the frame could not be written; what was written before stays,
+ * and later frames may be offered.
  *
  * In a native recording a frame that was written survives the death of the process. A frame of more than 8 MiB is
  * refused, and so is one that would take the file with its index to 4 GiB: close the file then and start another.

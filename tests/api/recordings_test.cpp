@@ -6,6 +6,7 @@
 
 #include "davoravevor/davoravevor.h"
 #include "support/files.h"
+#include "support/full_disk.h"
 
 namespace davoravevor::test {
 namespace {
@@ -60,6 +61,21 @@ TEST(Recordings, AreWrittenContinuedAndLookedInto) {
   EXPECT_EQ(ZOVORURE_OpenReader(&reader, (dir / "missing").c_str()), -1);
   EXPECT_EQ(ZOVORURE_OpenWriter(&writer, "/dev/full"), -1);
   EXPECT_EQ(ZOVORURE_OpenWriterWEx(&writer, (wide_path + L"/below").c_str(), &recorded_ms), -1);
+}
+
+TEST(Recordings, AFullDiskIsReportedAndLeavesAFileThatOpens) {
+  const TempDir dir;
+  ZOVORURE_Writer* writer = nullptr;
+  ASSERT_EQ(ZOVORURE_OpenWriter(&writer, (dir / "full").c_str()), 0);
+  std::array<int, 3> results;
+  {
+    const FullDisk disk(570);
+    results = {Write(writer, ZOVORURE_FRAME_I, 0), Write(writer, ZOVORURE_FRAME_P, 40), ZOVORURE_CloseWriter(writer)};
+  }
+  EXPECT_THAT(results, ElementsAre(0, -1, -1));
+  ZOVORURE_Reader* reader = nullptr;
+  ASSERT_EQ(ZOVORURE_OpenReader(&reader, (dir / "full").c_str()), 0);
+  ZOVORURE_CloseReader(reader);
 }
 
 TEST(Recordings, OneWriterServesSeveralThreads) {

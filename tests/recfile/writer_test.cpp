@@ -1,6 +1,5 @@
 #include <gmock/gmock.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -12,6 +11,7 @@
 #include "recfile/rec_writer.h"
 #include "recordings.h"
 #include "support/files.h"
+#include "support/full_disk.h"
 #include "support/wait.h"
 
 namespace davoravevor::test {
@@ -29,21 +29,6 @@ Blob Slice(const Blob& bytes, size_t position, size_t length) {
 Blob Attributes(uint32_t audio_codec) {
   return Le32(0x40000001) + Le32(0) + Le32(audio_codec) + Noise(272);
 }
-
-// While it lives, no file can grow beyond a size: writes come short and then fail, as on a full disk.
-class FullDisk {
- public:
-  explicit FullDisk(rlim_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &before_);
-    const rlimit limit{bytes, before_.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FullDisk() { setrlimit(RLIMIT_FSIZE, &before_); }
-
- private:
-  rlimit before_;
-};
 
 class Writer : public testing::Test {
  protected:
