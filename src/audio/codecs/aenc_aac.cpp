@@ -48,6 +48,10 @@ bool CAENCFdkaac::Open() {
   context_->sample_rate = rate;
   context_->sample_fmt = AV_SAMPLE_FMT_FLTP;
   av_channel_layout_default(&context_->ch_layout, 1);
+  // At these bit rates the fast search comes closer to the source than the default one, and no band needs to be
+  // replaced by noise.
+  av_opt_set(context_->priv_data, "aac_coder", "fast", 0);
+  av_opt_set_int(context_->priv_data, "aac_pns", 0, 0);
   av_opt_set_int(context_->priv_data, "aac_tns", temporal_noise_shaping_, 0);
 
   frame_->format = context_->sample_fmt;

@@ -59,6 +59,7 @@ size_t CResampler::Convert(Samples in, uint16_t channels, uint32_t from_rate, ui
     data.data_in += data.input_frames_used;
     data.input_frames -= data.input_frames_used;
   } while (data.output_frames_gen == data.output_frames || (data.input_frames > 0 && data.input_frames_used > 0));
+  if (written == 0) Log(kLogTrace, "%s src_process m_src_data.output_frames_gen=0", "CADEC::SamplerateTransform");
   return written;
 }
 
