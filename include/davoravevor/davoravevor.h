@@ -247,7 +247,18 @@ typedef void (*DisplayCallBack)(HWND window, uint32_t width, uint32_t height, ui
                                 uint32_t picture_height, void* user);
 
 /* ==== Recordings ================================================================================================= */
-/* docs/recording-format.md describes the native format. A writer or reader may be used by several threads at once. */
+/* docs/recording-format.md describes the native format. A writer or reader may be used by several threads at once.
+ *
+ * An MP4 recording has a video track, and an audio and a text track when those get frames:
+ * - It begins at the first I-frame that has its parameter sets and follows ZOVORURE_SetFileHead. Pictures are stored as
+ *   they come, each at its stamp. One that is older than the last is dropped, with result 0. A stamp more than six
+ *   hours from the others is taken for a clock that was set, and the recording goes on without a pause.
+ * - Sound stays within one AAC frame of its stamps, and silence fills its gaps. AAC, raw or with ADTS headers, is
+ *   stored as it comes, and other sound becomes AAC at 8000 Hz. After a change of codec or rate, sound is re-encoded to
+ *   the format that the track has; it is refused when that is stereo, or at a rate that no ZOVORURE_AUDIO_AAC_... has.
+ * - A user-data frame with an NMEA 0183 RMC or GGA fix becomes a line of text, shown from the last picture on. Other
+ *   user data is dropped, with result 0.
+ * - It can be played only after ZOVORURE_CloseWriter has succeeded. */
 
 typedef struct ZOVORURE_Writer ZOVORURE_Writer;
 typedef struct ZOVORURE_Reader ZOVORURE_Reader;
@@ -276,15 +287,17 @@ ZOVORURE_API int ZOVORURE_SetFileBeginTime(ZOVORURE_Writer* writer, uint32_t ena
                                            uint32_t day, uint32_t seconds_of_day);
 
 /* Says what the recording carries; call it before the first frame. A block of fewer than 284 bytes or without the magic
- * is ignored, with result 0. -1 when the file could not be written. */
+ * is ignored, with result 0. -1 when the file could not be written. In an MP4 recording a later block may change the
+ * audio codec; one that changes between H.264 and H.265 gets -1, and so do its pictures: start another file. */
 ZOVORURE_API int ZOVORURE_SetFileHead(ZOVORURE_Writer* writer, const StreamAttr* attr, uint32_t length);
 
 /* Records one frame of a type ZOVORURE_FRAME_... Frames before the first I-frame since the open are dropped, with
  * result 0, or -1 once an I-frame has failed. -1 when the frame could not be written; what was written before stays,
  * and later frames may be offered.
  *
- * In a native recording a frame that was written survives the death of the process. A frame of more than 8 MiB is
- * refused, and so is one that would take the file with its index to 4 GiB: close the file then and start another.
+ * A frame of more than 8 MiB is refused. An MP4 recording is buffered, so a failed write may show only at a later call,
+ * and is final. In a native recording a frame that was written survives the death of the process, and one that would
+ * take the file with its index to 4 GiB is refused: close the file then and start another.
  * `payload_position` and `end_position` may be null. For a frame written to a native recording they receive the file
  * positions of its payload and of the next record; otherwise they are left alone. */
 ZOVORURE_API int ZOVORURE_WriteFrame(ZOVORURE_Writer* writer, const void* data, uint32_t length, uint32_t type,

@@ -1,6 +1,8 @@
 #include "recfile/rec_writer.h"
 
 #include "foundation/text_convert.h"
+#include "recfile/rec_format.h"
+#include "recfile/rec_writer_mp4.h"
 #include "recfile/rec_writer_native.h"
 
 namespace davoravevor {
@@ -17,7 +19,9 @@ std::optional<StreamAttr> ToStreamAttr(Bytes block) {
   return IsValidStreamAttr(attr) ? std::optional(attr) : std::nullopt;
 }
 
-std::unique_ptr<CRecWriter> CRecWriter::CreateRecWriter(const std::string& /*path*/) {
+std::unique_ptr<CRecWriter> CRecWriter::CreateRecWriter(const std::string& path) {
+  constexpr std::string_view kMp4 = ".mp4";
+  if (path.size() > kMp4.size() && HasExtension(path, kMp4)) return std::make_unique<CRecWriterMp4>();
   return std::make_unique<CRecWriterNative>();
 }
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/aac_config.h"
+
 namespace davoravevor {
 namespace {
 
 constexpr uint32_t kSyncWord = 0xFFF;
-constexpr std::array<uint32_t, 13> kRates = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                             22050, 16000, 12000, 11025, 8000,  7350};
 
 }  // namespace
 
@@ -48,12 +48,12 @@ void GetAdtsAudioInfo(Bytes header, uint32_t* channels, uint32_t* rate) {
 }
 
 std::optional<uint32_t> AacRateOfIndex(uint32_t index) {
-  return index < kRates.size() ? std::optional(kRates[index]) : std::nullopt;
+  return index < kAacRates.size() ? std::optional(kAacRates[index]) : std::nullopt;
 }
 
 std::optional<uint32_t> AacIndexOfRate(uint32_t rate) {
-  const auto found = std::ranges::find(kRates, rate);
-  return found != kRates.end() ? std::optional<uint32_t>(found - kRates.begin()) : std::nullopt;
+  const auto found = std::ranges::find(kAacRates, rate);
+  return found != kAacRates.end() ? std::optional<uint32_t>(found - kAacRates.begin()) : std::nullopt;
 }
 
 std::array<uint8_t, kAdtsHeaderBytes> MakeAdtsHeader(uint32_t rate_index, uint32_t channels, size_t payload_bytes) {

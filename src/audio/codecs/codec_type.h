@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "davoravevor/davoravevor.h"
+#include "platform/aac_config.h"
 
 namespace davoravevor {
 
@@ -11,9 +12,6 @@ using AudioCodecType = uint32_t;
 
 // The rate of every codec but AAC and ZOVORURE_AUDIO_PCM_16000.
 inline constexpr uint32_t kSpeechRate = 8000;
-
-// Samples of one channel in an AAC frame.
-inline constexpr uint32_t kAacFrameSamples = 1024;
 
 // Samples by which the sound in our AAC frames lags the PCM that was encoded: one block of look-ahead, one of overlap.
 inline constexpr uint32_t kAacEncoderDelay = 2 * kAacFrameSamples;

@@ -1,0 +1,85 @@
+#include "platform/mp4_file.h"
+
+#include <algorithm>
+
+#include "platform/annex_b.h"
+
+namespace davoravevor {
+namespace {
+
+using Track = Mp4Container::Track;
+
+bool HasAdtsSync(Bytes frame) {
+  return frame.size() >= 2 && frame[0] == 0xFF && frame[1] >= 0xF0;
+}
+
+Bytes WithoutAdtsHeader(Bytes frame) {
+  if (!HasAdtsSync(frame)) return frame;
+  const bool has_checksum = (frame[1] & 1) == 0;
+  return frame.subspan(std::min<size_t>(has_checksum ? 9 : 7, frame.size()));
+}
+
+}  // namespace
+
+std::unique_ptr<Mp4File> Mp4File::Create(const std::string& path, Mp4Codec codec) {
+  auto container = Mp4Container::Create(path);
+  return container ? std::make_unique<Mp4File>(std::move(container), codec) : nullptr;
+}
+
+bool Mp4File::AddVideoTrack(Bytes key_frame, int width, int height, int fps) {
+  if (picture_ticks_ > 0) return true;
+  if (fps <= 0 || fps > Mp4Container::kVideoScale) return false;
+  auto format = video_.ReadFormat(key_frame);
+  if (!format) return false;
+  if (width > 0) format->width = width;
+  if (height > 0) format->height = height;
+  if (!container_->Begin(*format)) return false;
+  picture_ticks_ = Mp4Container::kVideoScale / fps;
+  return true;
+}
+
+bool Mp4File::WriteVideo(Bytes frame, int64_t time, bool key) {
+  if (!Takes(time)) return false;
+  const Bytes sample = video_.MakeSample(frame);
+  if (sample.empty()) return AnnexBReader(frame).Next().has_value();  // parameter sets alone are no failure
+
+  const int64_t ticks = (time * Mp4Container::kVideoScale + 500'000) / 1'000'000;
+  last_video_ticks_ = std::clamp(ticks, last_video_ticks_ + 1, last_video_ticks_ + Mp4Container::kMaxStep);
+  audio_.OnPicture();
+  return container_->Write(Track::kVideo, sample, last_video_ticks_, picture_ticks_, key);
+}
+
+bool Mp4File::WriteAudio(const AacConfig& config, Bytes frame, int64_t time) {
+  const Bytes raw = WithoutAdtsHeader(frame);
+  if (!Takes(time) || raw.empty() || HasAdtsSync(raw)) return false;
+  return audio_.Write(*container_, config, raw, time);
+}
+
+bool Mp4File::WriteText(std::string_view text, int64_t time) {
+  if (!Takes(time) || text.size() > UINT16_MAX) return false;
+  const bool written = WriteShownText(std::max(time / 1000, has_text_ ? shown_since_ms_ + 1 : 0));
+  has_text_ = true;
+  shown_text_ = {static_cast<uint8_t>(text.size() >> 8), static_cast<uint8_t>(text.size())};
+  shown_text_.insert(shown_text_.end(), text.begin(), text.end());
+  return written;
+}
+
+bool Mp4File::WriteShownText(int64_t end_ms) {
+  while (shown_since_ms_ < end_ms) {
+    const int64_t start = shown_since_ms_;
+    shown_since_ms_ = std::min(end_ms, start + Mp4Container::kMaxStep);
+    if (!container_->Write(Track::kText, shown_text_, start, shown_since_ms_ - start)) return false;
+  }
+  return true;
+}
+
+bool Mp4File::Finish() {
+  if (!finished_) {
+    const int64_t end_ms = (last_video_ticks_ + picture_ticks_) * 1000 / Mp4Container::kVideoScale;
+    const bool written = !has_text_ || WriteShownText(std::max(end_ms, shown_since_ms_ + 1));
+    finished_ = container_->Finish() && written;
+  }
+  return *finished_;
+}
+
+}  // namespace davoravevor

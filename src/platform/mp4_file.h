@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/aac_config.h"
+#include "platform/bytes.h"
+#include "platform/mp4_audio.h"
+#include "platform/mp4_container.h"
+#include "platform/mp4_video.h"
+
+namespace davoravevor {
+
+// An MP4 recording of one video track, and of an AAC track and a text track when those get samples. Times are
+// microseconds from the first picture. For one thread at a time.
+class Mp4File {
+ public:
+  // A recording lasts no longer than 32 bits of milliseconds: 49 days.
+  static constexpr int64_t kMaxTime = int64_t{UINT32_MAX} * 1000;
+
+  // Creates or empties the file. Null when that fails.
+  static std::unique_ptr<Mp4File> Create(const std::string& path, Mp4Codec codec);
+
+  Mp4File(std::unique_ptr<Mp4Container> container, Mp4Codec codec) : container_(std::move(container)), video_(codec) {}
+  ~Mp4File() { Finish(); }
+
+  // Describes the video track from a key frame, unless it exists; no sample is taken before. A width or height of 0 is
+  // read from the frame. The rate only gives the last picture its length.
+  bool AddVideoTrack(Bytes key_frame, int width, int height, int fps);
+
+  // One Annex B access unit. Pictures with one time are put a tick apart.
+  bool WriteVideo(Bytes frame, int64_t time, bool key);
+
+  // One AAC frame, raw or behind an ADTS header. See Mp4Audio for its timing.
+  bool WriteAudio(const AacConfig& config, Bytes frame, int64_t time);
+
+  // One line of UTF-8. It is shown until the next, or else to the end of the video.
+  bool WriteText(std::string_view text, int64_t time);
+
+  bool SetTag(const std::string& name, const std::string& value) { return container_->SetTag(name, value); }
+
+  // False when any write has failed. Later calls change nothing and give the same.
+  bool Finish();
+
+ private:
+  bool Takes(int64_t time) const { return picture_ticks_ > 0 && !finished_ && time >= -kMaxTime && time <= kMaxTime; }
+  bool WriteShownText(int64_t end_ms);
+
+  const std::unique_ptr<Mp4Container> container_;
+  std::optional<bool> finished_;
+
+  Mp4Video video_;
+  int64_t picture_ticks_ = 0;  // 0 without a video track
+  int64_t last_video_ticks_ = -1;
+
+  Mp4Audio audio_;
+
+  // A line is written once its end is known. Until the first, the track shows an empty one.
+  bool has_text_ = false;
+  std::vector<uint8_t> shown_text_ = {0, 0};  // a big-endian length, then the line
+  int64_t shown_since_ms_ = 0;
+};
+
+}  // namespace davoravevor

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "audio/audio_decoder.h"
+#include "audio/audio_encoder.h"
+#include "audio/codecs/resampler.h"
+
+namespace davoravevor {
+
+// Turns a stream's audio into raw mono AAC frames, each with the time at which its sound belongs. Times are
+// microseconds. A gap becomes silence, or for the most part no frames when it is long.
+class AacTranscoder {
+ public:
+  using Sink = std::function<bool(Bytes frame, int64_t time)>;
+
+  // False when there is no encoder for the rate. The encoder leads in with frames from before the first sound; those
+  // before `not_before` are left out.
+  bool Open(uint32_t rate, int64_t not_before, Sink sink);
+
+  // False when nothing could be decoded or the sink has failed.
+  bool Write(CAudioDecoder& decoder, Bytes packet, int64_t time);
+
+  // Gives out the sound that is still held. Nothing is written after it.
+  bool Finish();
+
+ private:
+  bool Align(int64_t time, size_t samples);
+  bool AppendSilence(int64_t samples);
+  bool Append(Samples pcm);
+
+  Sink sink_;
+  uint32_t rate_ = 0;
+  int64_t not_before_ = 0;
+  CResampler resampler_;
+  CAudioEncoder encoder_;
+  std::vector<int16_t> decoded_;
+  std::vector<int16_t> converted_;
+  std::array<int16_t, kAacFrameSamples> block_;
+  size_t held_ = 0;
+
+  std::optional<int64_t> last_time_;
+  // In samples.
+  int64_t position_ = 0;    // of the next sample, when all are played back to back
+  int64_t wanted_end_ = 0;  // where the last packet ends by its own time
+  int64_t lead_ = 0;        // of the position over the last packet's time
+};
+
+}  // namespace davoravevor

@@ -1,0 +1,437 @@
+#include "recfile/rec_writer_mp4.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+
+#include "platform/annex_b.h"
+#include "support/files.h"
+#include "support/mp4_probe.h"
+#include "support/nmea.h"
+#include "support/process.h"
+#include "support/video_clip.h"
+
+namespace davoravevor {
+namespace {
+
+using namespace test;
+using testing::DoubleNear;
+using testing::ElementsAre;
+using testing::Pointwise;
+
+using Data = std::vector<uint8_t>;
+
+constexpr uint64_t kSecond = 1'000'000;
+constexpr uint64_t kHour = 3600 * kSecond;
+constexpr uint64_t kStart = 1000 * kHour;
+constexpr double kHz = 440;
+
+struct Frame {
+  FrameType type;
+  uint64_t stamp;
+  Data data;
+};
+using Frames = std::vector<Frame>;
+
+uint64_t StampAt(double seconds) {
+  return kStart + std::llround(seconds * kSecond);
+}
+
+Frames Merged(std::initializer_list<Frames> streams) {
+  Frames all;
+  for (const Frames& stream : streams) all.insert(all.end(), stream.begin(), stream.end());
+  std::ranges::stable_sort(all, {}, &Frame::stamp);
+  return all;
+}
+
+Frames FramesOf(const VideoClip& clip) {
+  Frames frames;
+  for (const ClipFrame& frame : clip.frames) frames.push_back({frame.type(), frame.stamp, frame.data});
+  return frames;
+}
+
+Frame Head(uint32_t video_codec, uint32_t audio_codec, uint64_t stamp = 0) {
+  StreamAttr attr = {};
+  attr.magic = ZOVORURE_STREAM_ATTR_MAGIC;
+  attr.video_codec = video_codec;
+  attr.audio_codec = audio_codec;
+  return {ZOVORURE_FRAME_STREAM_ATTR, stamp, {BytesOf(attr).begin(), BytesOf(attr).end()}};
+}
+
+Frame Gps(int second, double at) {
+  const std::string text = NmeaSentence("GPGGA,1200" + std::to_string(second) + ",5230.0,N,01315.0,E,1");
+  return {ZOVORURE_FRAME_USER_DATA, StampAt(at), {text.begin(), text.end()}};
+}
+
+struct Sound {
+  uint32_t codec;
+  uint32_t rate;
+  std::string format;        // ffmpeg's
+  size_t frame_samples = 0;  // for all but AAC
+  uint32_t channels = 1;
+
+  uint32_t track_rate() const { return format == "adts" ? rate : 8000; }
+  double frame_seconds() const { return 1024.0 / track_rate(); }
+};
+
+const Sound kG711 = {ZOVORURE_AUDIO_G711A, 8000, "alaw", 160};
+const Sound kAac = {ZOVORURE_AUDIO_AAC_16000, 16000, "adts"};
+
+// A tone from one time to another, encoded by ffmpeg.
+Frames ToneFrames(const Sound& sound, double from, double to) {
+  const std::string source =
+      "aevalsrc=0.25*sin(2*PI*440*t):s=" + std::to_string(sound.rate) + ":d=" + std::to_string(to - from);
+  const std::string out = OutputOf({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", source, "-ac",
+                                    std::to_string(sound.channels), "-b:a", "32k", "-f", sound.format, "-"});
+  Frames frames;
+  for (Bytes rest = ToBytes(out.data(), out.size()); !rest.empty();) {
+    const auto index = static_cast<double>(frames.size());
+    Frame frame = {ZOVORURE_FRAME_AUDIO, StampAt(from + index * sound.frame_samples / sound.rate), {}};
+    size_t size = sound.frame_samples;
+    if (sound.format == "adts") {
+      size = ParseAdtsHeader(rest)->aac_frame_length;
+      frame.stamp = StampAt(from + (index - 1) * sound.frame_seconds());  // the first one leads in
+    } else if (sound.format == "g726le") {
+      size /= 2;
+      frame.data = {0, 1, static_cast<uint8_t>(size / 2), 0};
+    } else if (sound.format == "s16le") {
+      size *= 2;
+    }
+    size = std::min(size, rest.size());
+    frame.data.insert(frame.data.end(), rest.begin(), rest.begin() + size);
+    frames.push_back(frame);
+    rest = rest.subspan(size);
+  }
+  return frames;
+}
+
+// The seconds at which the tone comes and goes.
+std::vector<double> EdgesOf(PcmView pcm, uint32_t rate) {
+  const size_t window = rate / 200;
+  std::vector<double> edges;
+  for (size_t i = 0; i < pcm.size() + window; i += window) {
+    const bool loud = i + window <= pcm.size() && Rms(pcm.subspan(i, window)) > 2000;
+    if (loud != (edges.size() % 2 == 1)) edges.push_back(static_cast<double>(i) / rate);
+  }
+  return edges;
+}
+
+std::vector<double> TimesOf(const std::vector<Mp4Sample>& samples) {
+  std::vector<double> times;
+  for (const Mp4Sample& sample : samples) times.push_back(sample.time);
+  return times;
+}
+
+class Mp4Writer : public testing::TestWithParam<ClipCodec> {
+ protected:
+  bool IsH265() const { return GetParam() == ClipCodec::kH265; }
+  uint32_t VideoCodec() const { return IsH265() ? ZOVORURE_VIDEO_H265 : ZOVORURE_VIDEO_H264; }
+  std::string VideoTrack(const std::string& size = "64,64") const { return (IsH265() ? "hvc1," : "avc1,") + size; }
+
+  VideoClip Clip(ClipOptions options) const {
+    options.codec = GetParam();
+    options.first_stamp = kStart;
+    return MakeClip(options);
+  }
+  Frames Video(int frames) const { return FramesOf(Clip({.width = 64, .height = 64, .frames = frames, .gop = 25})); }
+
+  bool Write(const Frame& frame) {
+    if (frame.type == ZOVORURE_FRAME_STREAM_ATTR) return writer_->SetFileHead(frame.data);
+    return writer_->WriteFrame(frame.type, frame.stamp, frame.data, nullptr);
+  }
+
+  void Record(const Frames& frames, uint32_t audio_codec = ZOVORURE_AUDIO_G711A) {
+    ASSERT_TRUE(writer_->OpenWriter(path_));
+    ASSERT_TRUE(Write(Head(VideoCodec(), audio_codec)));
+    for (const Frame& frame : frames) ASSERT_TRUE(Write(frame)) << "frame " << &frame - frames.data();
+    ASSERT_TRUE(writer_->CloseWriter());
+  }
+
+  TempDir dir_;
+  const std::string path_ = dir_ / "a.mp4";
+  std::unique_ptr<CRecWriter> writer_ = CRecWriter::CreateRecWriter(path_);
+};
+
+INSTANTIATE_TEST_SUITE_P(, Mp4Writer, testing::Values(ClipCodec::kH264, ClipCodec::kH265),
+                         [](const auto& test) { return test.param == ClipCodec::kH265 ? "H265" : "H264"; });
+
+TEST_P(Mp4Writer, KeepsEveryPictureWhateverItsUnits) {
+  // Cropped sizes, several slices, mixed start codes, and samples of a few bytes in the still scene.
+  for (const char* source : {"testsrc2", "color=c=gray"}) {
+    SCOPED_TRACE(source);
+    const bool still = source[0] == 'c';
+    const int height = still ? 34 : 242;
+    const VideoClip clip = Clip({.width = 322, .height = height, .slices = still ? 1 : 3, .source = source});
+    Frames frames = FramesOf(clip);
+    Data lead = IsH265() ? Data{0, 0, 1, 0x46, 1, 0x10, 0, 0, 1, 0x4E, 1, 5, 255, 245}
+                         : Data{0, 0, 1, 9, 0x10, 0, 0, 1, 6, 5, 255, 245};  // a delimiter and a long SEI
+    lead.insert(lead.end(), 500, 'x');
+    lead.push_back(0x80);
+    frames[0].data.insert(frames[0].data.begin(), lead.begin(), lead.end());
+    const Frames given = frames;
+    Record(frames);
+
+    EXPECT_THAT(TracksOf(path_), ElementsAre(VideoTrack("322," + std::to_string(height))));
+    EXPECT_EQ(ComplaintsAbout(path_), "");
+    EXPECT_EQ(HashesOf(ReferencePictures(path_)), HashesOf(ReferencePictures(clip)));
+    const auto samples = SamplesOf(path_, 'v');
+    ASSERT_EQ(samples.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+      EXPECT_EQ(samples[i].key, clip.frames[i].key);
+      EXPECT_EQ(frames[i].data, given[i].data);
+    }
+    if (still) {
+      EXPECT_LT(samples[3].size, 32u);
+    }
+  }
+}
+
+TEST_P(Mp4Writer, FollowsAChangeOfParameterSetsAndTheChangeBack) {
+  const VideoClip small = Clip({.width = 64, .height = 64, .frames = 3});
+  const VideoClip large = Clip({.width = 128, .height = 96, .frames = 3});
+  Frames frames;
+  Data stream;
+  for (const VideoClip* clip : {&small, &large, &small}) {
+    for (const ClipFrame& frame : clip->frames) {
+      frames.push_back({frame.type(), StampAt(0.04 * frames.size()), frame.data});
+      stream.insert(stream.end(), frame.data.begin(), frame.data.end());
+    }
+  }
+  Record(frames);
+  const std::string raw = dir_ / (IsH265() ? "raw.hevc" : "raw.h264");
+  WriteFile(raw, stream);
+
+  const auto pictures = [](const std::string& path) {
+    return OutputOf({"ffmpeg", "-v", "error", "-i", path, "-autoscale", "0", "-vsync", "0", "-f", "rawvideo", "-"});
+  };
+  const std::string recorded = pictures(path_);
+  EXPECT_EQ(recorded.size(), (6 * 64 * 64 + 3 * 128 * 96) * 3 / 2u);
+  EXPECT_TRUE(recorded == pictures(raw));
+}
+
+TEST_P(Mp4Writer, PutsEachPictureAtItsOwnStamp) {
+  Frames frames = Video(9);
+  const uint64_t leap = 500 * kHour;
+  const uint64_t stamps[] = {StampAt(0),   StampAt(0.04), StampAt(1.5),      StampAt(1.5),       StampAt(1.4),
+                             StampAt(1.6), StampAt(7200), StampAt(0) - leap, StampAt(0.1) - leap};
+  for (size_t i = 0; i < frames.size(); ++i) frames[i].stamp = stamps[i];
+  Record(frames);
+  // An older picture is dropped, and a clock that is set anew costs nothing.
+  EXPECT_THAT(TimesOf(SamplesOf(path_, 'v')),
+              Pointwise(DoubleNear(0.0001), {0.0, 0.04, 1.5, 1.5, 1.6, 7200.0, 7200.04, 7200.14}));
+}
+
+TEST_P(Mp4Writer, KeepsPitchAndPlaceOfSoundThatStartsLateAndPauses) {
+  const VideoClip clip = Clip({.width = 64, .height = 64, .frames = 125, .gop = 25});
+  const auto pictures = HashesOf(ReferencePictures(clip));
+  const Sound sounds[] = {
+      kG711,
+      {ZOVORURE_AUDIO_VOICE_G726_32, 8000, "g726le", 160},
+      {ZOVORURE_AUDIO_PCM_16000, 16000, "s16le", 333},
+      {ZOVORURE_AUDIO_PCM_8000, 8000, "s16le", 8000},
+      kAac,
+      {ZOVORURE_AUDIO_AAC_8000, 44100, "adts", 0, 2},  // the headers tell the truth
+  };
+  for (const Sound& sound : sounds) {
+    SCOPED_TRACE(sound.codec);
+    const Frames tone = ToneFrames(sound, 0.7, 1.7);
+    Frames again = tone;
+    for (Frame& frame : again) frame.stamp += 2'400'000;
+    Record(Merged({FramesOf(clip), tone, again, {Gps(10, 1)}}), sound.codec);
+
+    const uint32_t rate = sound.track_rate();
+    const std::string track = "mp4a," + std::to_string(rate) + ',' + std::to_string(sound.channels);
+    EXPECT_THAT(TracksOf(path_), ElementsAre(VideoTrack(), track, "tx3g"));
+    EXPECT_EQ(ComplaintsAbout(path_), "");
+    EXPECT_EQ(HashesOf(ReferencePictures(path_)), pictures);
+
+    const Pcm pcm = SoundOf(path_);
+    const double slack = 0.015 + (sound.format == "adts" ? sound.frame_seconds() / 2 : 0);
+    ASSERT_THAT(EdgesOf(pcm, rate), Pointwise(DoubleNear(slack), {0.7, 1.7, 3.1, 4.1}));
+    EXPECT_GT(ToneToNoise(PcmView(pcm).subspan(rate * 9 / 10, rate * 6 / 10), kHz, rate), 15);
+
+    // So players that follow the times hear the same.
+    const auto times = TimesOf(SamplesOf(path_, 'a'));
+    for (size_t i = 1; i < times.size(); ++i) ASSERT_NEAR(times[i] - times[i - 1], sound.frame_seconds(), 1e-5);
+  }
+}
+
+TEST_P(Mp4Writer, EvensOutJitterAndKeepsSoundFromTheFirstPictureOn) {
+  Frames sound = ToneFrames(kG711, 0, 2);
+  for (size_t i = 1; i < sound.size(); ++i) sound[i].stamp += i * 7919 % 19'000;
+  for (size_t i = 51; i < 60; ++i) sound[i].stamp = sound[50].stamp;
+  Record(Merged({Video(50), sound}));
+
+  const Pcm pcm = SoundOf(path_);
+  ASSERT_THAT(EdgesOf(pcm, 8000), Pointwise(DoubleNear(0.01), {0.0, 2.0}));
+  EXPECT_GT(ToneToNoise(PcmView(pcm).first(16000), kHz, 8000), 15);
+}
+
+TEST_P(Mp4Writer, HoldsSoundToItsStampsWhenItsClockRunsFastOrSlow) {
+  const Frames video = Video(25);
+  for (const Sound& sound : {kG711, kAac}) {
+    const Frames tone = ToneFrames(sound, 0.5, 10.5);
+    for (const double pace : {0.9, 1.1}) {
+      Frames frames = tone;
+      for (Frame& frame : frames) frame.stamp = kStart + static_cast<uint64_t>((frame.stamp - kStart) * pace);
+      Record(Merged({video, frames}), sound.codec);
+
+      const auto samples = SamplesOf(path_, 'a');
+      EXPECT_NEAR(samples.back().time, (frames.back().stamp - kStart) / 1e6, sound.frame_seconds()) << pace;
+      EXPECT_GE(samples.size(), 10.5 / sound.frame_seconds() - 1) << "sound was dropped";
+    }
+  }
+}
+
+TEST_P(Mp4Writer, TakesAacInEveryWrapping) {
+  const Frames video = Video(25);
+  const Frames plain = ToneFrames(kAac, 0.2, 1);
+  Record(Merged({video, plain}), kAac.codec);
+  const Pcm sound = SoundOf(path_);
+  ASSERT_EQ(EdgesOf(sound, kAac.rate).size(), 2u);
+
+  Frames raw = plain, checked = plain, paired;
+  for (Frame& frame : raw) frame.data.erase(frame.data.begin(), frame.data.begin() + 7);
+  for (Frame& frame : checked) {
+    frame.data.insert(frame.data.begin() + 7, {0xAB, 0xCD});
+    std::ranges::copy(CRecWriterMp4::BuildAdtsHeader(1, 8, 1, frame.data.size(), 0), frame.data.begin());
+    frame.data[1] &= ~1;
+  }
+  for (size_t i = 0; i < plain.size(); ++i) {
+    if (i % 2 == 0) paired.push_back({plain[i].type, plain[i].stamp, {}});
+    paired.back().data.insert(paired.back().data.end(), plain[i].data.begin(), plain[i].data.end());
+  }
+  for (const Frames* frames : {&raw, &checked, &paired}) {
+    Record(Merged({video, *frames}), kAac.codec);
+    EXPECT_TRUE(SoundOf(path_) == sound);
+  }
+}
+
+TEST_P(Mp4Writer, KeepsOneAudioTrackThroughChangesOfCodec) {
+  const Frames video = Video(25);
+  for (const auto& [first, second] : {std::pair(kG711, kAac), std::pair(kAac, kG711)}) {
+    const Frames heads = {Head(VideoCodec(), second.codec, StampAt(1.6)),
+                          Head(VideoCodec(), first.codec, StampAt(3.1))};
+    Record(Merged({video, heads, ToneFrames(first, 0.5, 1.5), ToneFrames(second, 2, 3), ToneFrames(first, 3.5, 4.5)}),
+           first.codec);
+
+    const uint32_t rate = first.track_rate();
+    EXPECT_THAT(TracksOf(path_), ElementsAre(VideoTrack(), "mp4a," + std::to_string(rate) + ",1"));
+    EXPECT_EQ(ComplaintsAbout(path_), "");
+    const Pcm pcm = SoundOf(path_);
+    ASSERT_THAT(EdgesOf(pcm, rate), Pointwise(DoubleNear(first.frame_seconds()), {0.5, 1.5, 2.0, 3.0, 3.5, 4.5}));
+    EXPECT_NEAR(Pitch(PcmView(pcm).subspan(rate * 22 / 10, rate / 2), rate), kHz, 5);
+  }
+}
+
+TEST_P(Mp4Writer, ShowsEachGpsLineFromItsPictureToTheNextLine) {
+  const Frame binary = {ZOVORURE_FRAME_USER_DATA, StampAt(1), {1, 2, 3}};
+  Record(Merged({Video(75), {Gps(10, -1), Gps(11, 0.4), binary, Gps(12, 1.41), Gps(13, 1.42)}}));
+
+  EXPECT_THAT(TracksOf(path_), ElementsAre(VideoTrack(), "tx3g"));
+  EXPECT_THAT(TextOf(path_), ElementsAre("00:00:00,400 --> 00:00:01,400 12:00:11 UTC 52.500000 N 13.250000 E",
+                                         "00:00:01,400 --> 00:00:01,401 12:00:12 UTC 52.500000 N 13.250000 E",
+                                         "00:00:01,401 --> 00:00:03,000 12:00:13 UTC 52.500000 N 13.250000 E"));
+}
+
+TEST_P(Mp4Writer, StartsAtTheFirstUsableIFrameAndIsFinishedByItsDestructor) {
+  const Frames video = Video(3);
+  Frame without_sets = {ZOVORURE_FRAME_I, kStart - kSecond, video[1].data};
+  ASSERT_EQ(writer_->OpenWriterEx(path_), 0u);
+  EXPECT_TRUE(Write(video[1]));
+  EXPECT_TRUE(Write({ZOVORURE_FRAME_AUDIO, kStart, Data(8000)}));
+  EXPECT_FALSE(Write(video[0])) << "there is no head yet";
+  ASSERT_TRUE(Write(Head(VideoCodec(), kG711.codec)));
+  EXPECT_FALSE(Write(without_sets));
+  EXPECT_FALSE(Write(video[1]));
+
+  EXPECT_TRUE(Write(video[0]));
+  EXPECT_FALSE(Write({ZOVORURE_FRAME_P, kStart, Data(100, 7)})) << "it holds no unit";
+  EXPECT_FALSE(Write(Head(IsH265() ? ZOVORURE_VIDEO_H264 : ZOVORURE_VIDEO_H265, kG711.codec)));
+  EXPECT_FALSE(Write(video[1]));
+  EXPECT_TRUE(Write(Head(VideoCodec(), kG711.codec)));
+  EXPECT_TRUE(Write(video[1]));
+  writer_.reset();
+
+  EXPECT_THAT(TracksOf(path_), ElementsAre(VideoTrack()));
+  EXPECT_THAT(TimesOf(SamplesOf(path_, 'v')), ElementsAre(0, 0.04));
+  EXPECT_EQ(ComplaintsAbout(path_), "");
+}
+
+TEST_P(Mp4Writer, LeavesAMovieWithoutTracksWhenNothingCame) {
+  Record({});
+  EXPECT_THAT(TracksOf(path_), ElementsAre());
+}
+
+TEST_P(Mp4Writer, SurvivesWildStampsAndBrokenFramesInSilence) {
+  const Frames video = Video(5);
+  const Frames sound = Merged({ToneFrames(kG711, 0, 0.1), ToneFrames(kAac, 0, 0.2), {Gps(10, 0)}});
+  const uint64_t steps[] = {0, 20'000, kSecond, 100 * kSecond, 5 * kHour, -kSecond, -5 * kHour, 1ULL << 63};
+  std::mt19937 random(1);
+  testing::internal::CaptureStderr();
+  for (int round = 0; round < 40; ++round) {
+    EXPECT_TRUE(writer_->OpenWriter(path_));
+    uint64_t stamp = round % 2 ? 0 : UINT64_MAX;
+    for (int i = 0; i < 100; ++i) {
+      if (i % 20 == 0) Write(Head(VideoCodec(), random() % 27));
+      Frame frame = random() % 2 ? video[random() % video.size()] : sound[random() % sound.size()];
+      if (random() % 2) frame.data[random() % std::min<size_t>(frame.data.size(), 80)] = random();
+      if (random() % 8 == 0) frame.data.resize(random() % frame.data.size());
+      frame.stamp = stamp += steps[random() % std::size(steps)];
+      Write(frame);
+    }
+    EXPECT_TRUE(writer_->CloseWriter());
+    EXPECT_LT(std::filesystem::file_size(path_), 300'000u);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(Mp4WriterFactory, WantsANameBeforeTheExtension) {
+  for (const auto& [path, mp4] : {std::pair("a.MP4", true), {".mp4", false}, {"a.mp4.dat", false}}) {
+    EXPECT_EQ(dynamic_cast<CRecWriterMp4*>(CRecWriter::CreateRecWriter(path).get()) != nullptr, mp4) << path;
+  }
+}
+
+TEST(Mp4Muxer, ChoosesTheNearestRateIndex) {
+  for (const auto& [rate, index] :
+       {std::pair(44100, 4u), {22050, 7u}, {7350, 11u}, {92017, 0u}, {92016, 1u}, {0, 11u}}) {
+    EXPECT_EQ(CMp4Muxer::SampleRateIndex(rate), index);
+  }
+  EXPECT_THAT(AacConfig::LowComplexity(8000, 1).bytes, ElementsAre(0x15, 0x88));
+  EXPECT_THAT(AacConfig::LowComplexity(16000, 1).bytes, ElementsAre(0x14, 0x08));
+}
+
+TEST(Mp4Muxer, KeepsParameterSetsInTheTrackAndStoresProperties) {
+  const TempDir dir;
+  const std::string path = dir / "a.mp4";
+  const Data frame = MakeClip({.frames = 1}).frames[0].data;
+  Data sample;
+  for (AnnexBReader reader(frame); const auto unit = reader.Next();) {
+    if (const int type = unit->front() & 0x1F; type == 7 || type == 8) continue;
+    for (const int shift : {24, 16, 8, 0}) sample.push_back(static_cast<uint8_t>(unit->size() >> shift));
+    sample.insert(sample.end(), unit->begin(), unit->end());
+  }
+
+  CMp4Muxer muxer;
+  EXPECT_FALSE(muxer.WriteVideo(frame, 0, true));
+  ASSERT_TRUE(muxer.Create(path));
+  ASSERT_TRUE(muxer.WriteVideo(frame, kStart, true));
+  muxer.SetEsConfig(Data{0x14, 0x08});
+  muxer.SetEsConfig(Data{0x15, 0x88, 0});
+  ASSERT_TRUE(muxer.WriteAudio(ToneFrames(kAac, 0, 0.1)[1].data, kStart));
+  EXPECT_TRUE(muxer.SetBytesProperty("camera", Data{'g', 'a', 't', 'e'}));
+  EXPECT_TRUE(muxer.SetIntegerProperty("channel", 12));
+  ASSERT_TRUE(muxer.Close());
+
+  EXPECT_THAT(TracksOf(path), ElementsAre("avc1,320,240", "mp4a,16000,1"));
+  const Mp4Sample stored = SamplesOf(path, 'v').at(0);
+  EXPECT_TRUE(std::ranges::equal(Bytes(ReadFile(path)).subspan(stored.position, stored.size), sample));
+  EXPECT_EQ(OutputOf({"ffprobe", "-v", "error", "-show_entries", "format_tags=camera,channel", "-of", "csv=p=0", path}),
+            "gate,12\n");
+}
+
+}  // namespace
+}  // namespace davoravevor

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/audio_signal.h"
+
+// What the ffmpeg command line finds in an MP4 file. Everything here throws when it fails.
+namespace davoravevor::test {
+
+// One entry a track: "avc1,320,240", "mp4a,8000,1" or "tx3g".
+std::vector<std::string> TracksOf(const std::string& path);
+
+// Every warning and error from decoding all tracks.
+std::string ComplaintsAbout(const std::string& path);
+
+struct Mp4Sample {
+  double time = 0;  // seconds
+  size_t size = 0;
+  size_t position = 0;
+  bool key = false;
+};
+
+// `track` is 'v', 'a' or 's'.
+std::vector<Mp4Sample> SamplesOf(const std::string& path, char track);
+
+// The first channel, as from a player that plays the frames back to back.
+Pcm SoundOf(const std::string& path);
+
+// The text track as SubRip lines: "00:00:01,000 --> 00:00:02,000 text".
+std::vector<std::string> TextOf(const std::string& path);
+
+}  // namespace davoravevor::test
