@@ -485,6 +485,165 @@ ZOVORURE_API uint32_t AMR_Encode_Frame(AMR_Encoder* handle, int16_t* pcm, uint8_
 ZOVORURE_API void AMR_Encode_Exit(AMR_Encoder** handle);
 
 /* ==== Talk-back ================================================================================================== */
+/* Sound goes through ALSA's default devices. A call that opens one waits up to ten seconds for a sound server that
+ * doesn't answer; a close doesn't wait for it. A device that goes away falls silent until it is opened again.
+ *
+ * A callback of this section may make any call, and may close its own handle. Once a close has returned, no callback
+ * of that handle begins and none runs on another thread, so don't close while holding a lock that the callback takes.
+ * A failed open leaves `*handle` as it was. */
+
+/* The room for a path, in characters with the terminator. */
+enum { ZOVORURE_AUDIO_PATH_SIZE = 260 };
+
+/* ---- The microphone. These return 0, or -1, which an open also gives without a microphone. ---- */
+
+typedef struct ZOVORURE_AudioCapture ZOVORURE_AudioCapture;
+
+/* Receives each full buffer on the capture thread, and may change it. Sound may be lost when it takes half a second.
+ * It may be null, and may run before the open returns. */
+typedef void (*AudioCaptureCallBack)(int16_t* pcm, uint32_t bytes, void* user);
+
+/* 16-bit mono in buffers of 320 bytes, at 8000 Hz or at `rate`. */
+ZOVORURE_API int ZOVORURE_OpenAudioCapture(ZOVORURE_AudioCapture** handle, void* user, AudioCaptureCallBack callback);
+ZOVORURE_API int ZOVORURE_OpenAudioCaptureEx(ZOVORURE_AudioCapture** handle, uint32_t rate, void* user,
+                                             AudioCaptureCallBack callback);
+
+/* 16-bit mono in buffers of 1024 bytes, at the rate of a ZOVORURE_AUDIO_AAC_... type. Fails for any other type. */
+ZOVORURE_API int ZOVORURE_OpenAudioCaptureAac(ZOVORURE_AudioCapture** handle, uint32_t codec, void* user,
+                                              AudioCaptureCallBack callback);
+
+/* PCM of 8 (unsigned), 16, 24 or 32 bits at 1000 to 384000 Hz. `buffer_bytes` is a multiple of nBlockAlign, up to
+ * 16 MiB. ZOVORURE_SetUseSpeex has an effect only on 16-bit mono, and on all of it only when a buffer is a multiple of
+ * 160 or 128 samples. */
+ZOVORURE_API int ZOVORURE_OpenAudioCapturePCM(ZOVORURE_AudioCapture** handle, const WAVEFORMATEX* format,
+                                              uint32_t buffer_bytes, void* user, AudioCaptureCallBack callback);
+
+ZOVORURE_API int ZOVORURE_CloseAudioCapture(ZOVORURE_AudioCapture* handle);
+
+/* ---- The microphone with an encoder. These return 0 or -1 unless they say otherwise. ---- */
+
+typedef struct ZOVORURE_ACE ZOVORURE_ACE;
+
+/* Receives each frame, an AudioFrameHeader and its payload, on a delivery thread. When it lags by 150 frames or 25000
+ * bytes, those are dropped, for the save file too. It may be null, and may run before the open returns. */
+typedef void (*ACEDataCallBack)(uint8_t* frame, uint32_t bytes, void* user);
+
+/* Captures at the rate of `codec`, a ZOVORURE_AUDIO_... type. Fails without a microphone or an encoder for the type. */
+ZOVORURE_API int ZOVORURE_ACEOpen(ZOVORURE_ACE** handle, uint32_t codec, void* user, ACEDataCallBack callback);
+
+/* Drops the frames that are not yet delivered, and closes a save file. */
+ZOVORURE_API int ZOVORURE_ACEClose(ZOVORURE_ACE* handle);
+
+/* From now on the payloads also go, back to back, into a new file in the temporary folder that only this user can
+ * open. For AAC that is an ADTS file. The host moves or deletes it. Returns 1 when saving is already on or no file can
+ * be made. */
+ZOVORURE_API int ZOVORURE_ACEStartSaveToFile(ZOVORURE_ACE* handle);
+
+/* Returns 1 for success, also when saving was off, and -1 when a write failed: the file then ends before that frame. */
+ZOVORURE_API int ZOVORURE_ACEStopSaveToFile(ZOVORURE_ACE* handle);
+
+/* The path of the last save file, or an empty text, into room for ZOVORURE_AUDIO_PATH_SIZE characters. */
+ZOVORURE_API int ZOVORURE_ACEGetSavePath(ZOVORURE_ACE* handle, char* path);
+ZOVORURE_API int ZOVORURE_ACEGetSavePathW(ZOVORURE_ACE* handle, wchar_t* path);
+
+/* The time from the first delivered frame to the latest. It begins anew when saving starts, and runs on after it stops.
+ */
+ZOVORURE_API int ZOVORURE_ACEGetTime(ZOVORURE_ACE* handle, uint32_t* ms);
+
+/* ---- The audio player. These return 0 or -1 unless they say otherwise; a missing loudspeaker is no failure. ---- */
+
+typedef struct ZOVORURE_AudioPlayer ZOVORURE_AudioPlayer;
+
+/* A player with a queue of 100 frames and 64000 bytes. `delay_ms` is as for ZOVORURE_SetAudioDelay. */
+ZOVORURE_API int ZOVORURE_OpenAudioPlayer(ZOVORURE_AudioPlayer** handle);
+ZOVORURE_API int ZOVORURE_OpenAudioPlayerEx(ZOVORURE_AudioPlayer** handle, int32_t delay_ms);
+
+ZOVORURE_API int ZOVORURE_CloseAudioPlayer(ZOVORURE_AudioPlayer* handle);
+
+/* Names the codec of the data to come, and opens the loudspeaker. Queued frames of another codec are dropped. Fails
+ * for fewer than 12 bytes. */
+ZOVORURE_API int ZOVORURE_InputAudioHead(ZOVORURE_AudioPlayer* handle, const AudioHead* head, uint32_t bytes);
+
+/* Queues an AudioFrameHeader and its payload, with the header's stamp; `stamp` is only logged. A full queue is cut to
+ * its newest 50 frames. Fails before the first head, and for fewer bytes than a header. */
+ZOVORURE_API int ZOVORURE_InputAudioData(ZOVORURE_AudioPlayer* handle, const void* packet, uint32_t bytes,
+                                         uint64_t stamp);
+
+/* Queues one bare frame, or voice frames of one length. What doesn't fit is dropped. Fails before the first head. */
+ZOVORURE_API int ZOVORURE_InputAudioFrame(ZOVORURE_AudioPlayer* handle, const void* data, uint32_t bytes,
+                                          uint64_t stamp);
+
+/* Returns ZOVORURE_BUFFER_FULL when the queue has no room for a frame of this size. */
+ZOVORURE_API int ZOVORURE_CheckAudioData(ZOVORURE_AudioPlayer* handle, uint32_t bytes);
+
+/* Empties the queue. */
+ZOVORURE_API int ZOVORURE_ResetAudioPlayer(ZOVORURE_AudioPlayer* handle);
+
+/* 0 closes the loudspeaker, which the next head opens again. Nonzero only empties the queue. */
+ZOVORURE_API int ZOVORURE_PlayAudioSound(ZOVORURE_AudioPlayer* handle, uint32_t on);
+
+/* Twice a second, a queue whose stamps span more than `ms` (for 0: 1500 or more) loses all but its newest quarter
+ * second or so. So does one that holds frames for a second and a half. */
+ZOVORURE_API int ZOVORURE_SetAudioDelay(ZOVORURE_AudioPlayer* handle, uint32_t ms);
+
+/* From now on no frame is dropped for being late or for lack of room: the queue grows, and input fails when it can't.
+ */
+ZOVORURE_API int ZOVORURE_SetPureAudioMode(ZOVORURE_AudioPlayer* handle);
+
+/* When the queue runs dry, the last sound is repeated for `count` buffers before silence follows. At first 0. */
+ZOVORURE_API int ZOVORURE_SetNoDataEmptyCount(ZOVORURE_AudioPlayer* handle, uint32_t count);
+
+/* 0 to 100, for this player alone. Ignored while the loudspeaker is closed, as it is before the first head. */
+ZOVORURE_API int ZOVORURE_SetAudioVolume(ZOVORURE_AudioPlayer* handle, uint16_t volume);
+
+/* A factor, limited to 1.0 .. 25.0. 0.0, as at first, stands for that of ZOVORURE_SetAudioGain. */
+ZOVORURE_API int ZOVORURE_SetAudioPlayerGain(ZOVORURE_AudioPlayer* handle, double gain);
+
+/* Does nothing. */
+ZOVORURE_API int ZOVORURE_SetAudioAcc1Chn(ZOVORURE_AudioPlayer* handle, uint32_t value);
+
+/* ---- The AAC file player. These return 0, or 1 for a failure. ---- */
+
+typedef struct ZOVORURE_AFP ZOVORURE_AFP;
+
+enum {
+  ZOVORURE_AFP_PROGRESS = 1, /* at the first frame, and at each new second */
+  ZOVORURE_AFP_END = 2       /* once; silence follows until a stop */
+};
+
+/* Runs on the thread that feeds the loudspeaker, so return quickly. Messages and the play time are ahead of what is
+ * heard by up to four frames, which a stop at ZOVORURE_AFP_END cuts off. */
+typedef void (*AFPMsgCallBack)(uint32_t message, uint32_t seconds, void* user);
+
+ZOVORURE_API int ZOVORURE_AFPOpen(ZOVORURE_AFP** handle);
+ZOVORURE_API int ZOVORURE_AFPClose(ZOVORURE_AFP* handle);
+
+/* A null callback removes it. Like a start and a stop, this waits for a callback that is running. */
+ZOVORURE_API int ZOVORURE_AFPSetFUNMsgCB(ZOVORURE_AFP* handle, void* user, AFPMsgCallBack callback);
+
+/* Stops what is playing, reads an ADTS file of less than 100 MiB into memory and plays it up to its end or its first
+ * broken header. Fails when there is no whole frame, or the path exceeds ZOVORURE_AUDIO_PATH_SIZE. Without a
+ * loudspeaker it succeeds, but the play time stands still and no message comes. */
+ZOVORURE_API int ZOVORURE_AFPStartPlay(ZOVORURE_AFP* handle, const char* path);
+ZOVORURE_API int ZOVORURE_AFPStartPlayW(ZOVORURE_AFP* handle, const wchar_t* path);
+
+/* Nonzero pauses; 0 goes on from the same place. A start ends a pause. */
+ZOVORURE_API int ZOVORURE_AFPPause(ZOVORURE_AFP* handle, uint32_t pause);
+
+ZOVORURE_API int ZOVORURE_AFPStopPlay(ZOVORURE_AFP* handle);
+
+/* Both count each frame's length in whole milliseconds, and keep their values after a stop. */
+ZOVORURE_API int ZOVORURE_AFPGetTotalTime(ZOVORURE_AFP* handle, uint32_t* ms);
+ZOVORURE_API int ZOVORURE_AFPGetPlayTime(ZOVORURE_AFP* handle, uint32_t* ms);
+
+/* ---- Echo cancellation, which the library doesn't have. ---- */
+
+/* Returns 1 and touches none of its arguments. */
+ZOVORURE_API int ZOVORURE_OpenEchoCancellation(uint64_t* canceller, ZOVORURE_AudioPlayer* player,
+                                               ZOVORURE_AudioCapture* capture);
+
+/* Does nothing. Returns 1 for 0, and 0 for any other value. */
+ZOVORURE_API int ZOVORURE_CloseEchoCancellation(uint64_t canceller);
 
 /* ==== Players ==================================================================================================== */
 

@@ -27,4 +27,20 @@ int CloseHandle(Object* handle, int failure = ZOVORURE_ERROR) noexcept {
   return ZOVORURE_OK;
 }
 
+// For an object that the host may close from inside its callback. The calls that led there still use the object, so it
+// is then deleted only with the callback's thread, which its Close brings to an end.
+template <typename Object>
+int CloseHandleWithCallBack(Object* handle, int failure = ZOVORURE_ERROR) noexcept {
+  const auto close = [](Object& object) {
+    std::unique_ptr<Object> owner(&object);
+    object.Close();
+    if (object.IsInCallBack()) {
+      thread_local std::unique_ptr<Object> t_closed;
+      t_closed = std::move(owner);
+    }
+    return ZOVORURE_OK;
+  };
+  return Guarded(handle, close, failure);
+}
+
 }  // namespace davoravevor

@@ -11,6 +11,14 @@
 #include <cstdlib>
 
 namespace davoravevor {
+namespace {
+
+std::string TemporaryFolder() {
+  const char* const chosen = secure_getenv("TMPDIR");
+  return chosen && *chosen ? chosen : "/tmp";
+}
+
+}  // namespace
 
 static_assert(sizeof(off_t) == 8);
 
@@ -31,14 +39,17 @@ File File::Open(const std::string& path, Mode mode) {
 }
 
 File File::CreateTemporary(std::string_view prefix) {
-  const char* const chosen = secure_getenv("TMPDIR");
-  const std::string folder = chosen && *chosen ? chosen : "/tmp";
-  File file(TEMP_FAILURE_RETRY(open(folder.c_str(), O_TMPFILE | O_EXCL | O_RDWR | O_CLOEXEC, 0600)));
+  File file(TEMP_FAILURE_RETRY(open(TemporaryFolder().c_str(), O_TMPFILE | O_EXCL | O_RDWR | O_CLOEXEC, 0600)));
   if (file.IsOpen()) return file;
 
-  std::string path = folder + '/' + std::string(prefix) + "XXXXXX";
-  file = File(mkostemp(path.data(), O_CLOEXEC));
+  std::string path;
+  file = CreateNamedTemporary(prefix, &path);
   return file.IsOpen() && unlink(path.c_str()) == 0 ? std::move(file) : File();
+}
+
+File File::CreateNamedTemporary(std::string_view prefix, std::string* path) {
+  *path = TemporaryFolder() + '/' + std::string(prefix) + "XXXXXX";
+  return File(mkostemp(path->data(), O_CLOEXEC));
 }
 
 bool File::Close() {

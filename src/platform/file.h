@@ -26,12 +26,14 @@ class File {
   File& operator=(File&& other) noexcept;
   ~File() { Close(); }
 
-  // Both give a closed file when they fail.
+  // These give a closed file when they fail.
   static File Open(const std::string& path, Mode mode);
   // An empty file in the temporary folder that only this user can open. It has no name, so it is gone once it is
   // closed or the process dies; where the file system can't make such a file, a name that begins with `prefix` is
   // taken and given up at once.
   static File CreateTemporary(std::string_view prefix);
+  // Such a file that keeps its name, and stays until somebody deletes it.
+  static File CreateNamedTemporary(std::string_view prefix, std::string* path);
 
   bool IsOpen() const { return descriptor_ >= 0; }
   // False when the system reports a write that it had put off and that failed. The file is closed either way.

@@ -61,30 +61,33 @@ bool PcmStream::Open(SoundDirection direction, const SoundFormat& format, size_t
   return Start();
 }
 
-// The playback ring is the latency, so it holds just two buffers. The capture ring adds none, and its half second
-// bridges a slow reader.
+// The playback ring is the latency. It holds three periods of half a buffer, so a refill is due when one buffer is left
+// to play. The capture ring adds no latency, and its half second bridges a slow reader.
 bool PcmStream::Configure(const SoundFormat& format, size_t buffer_frames) {
   const size_t short_period = format.rate / 100;
   snd_pcm_uframes_t period = capturing_ ? std::clamp(buffer_frames, short_period, 4 * short_period)
                                         : std::max(buffer_frames / 2, short_period);
-  snd_pcm_uframes_t ring = capturing_ ? format.rate / 2 / period * period : 4 * period;
+  snd_pcm_uframes_t ring = capturing_ ? format.rate / 2 / period * period : 3 * period;
 
   snd_pcm_t* const pcm = handles_->pcm;
   snd_pcm_hw_params_t* hardware = nullptr;
   snd_pcm_sw_params_t* software = nullptr;
   snd_pcm_hw_params_alloca(&hardware);
   snd_pcm_sw_params_alloca(&software);
-  return Check(snd_pcm_hw_params_any(pcm, hardware)) &&
-         Check(snd_pcm_hw_params_set_access(pcm, hardware, SND_PCM_ACCESS_RW_INTERLEAVED)) &&
-         Check(snd_pcm_hw_params_set_format(pcm, hardware, SampleFormat(format.bits))) &&
-         Check(snd_pcm_hw_params_set_channels(pcm, hardware, format.channels)) &&
-         Check(snd_pcm_hw_params_set_rate(pcm, hardware, format.rate, 0)) &&
-         Check(snd_pcm_hw_params_set_period_size_near(pcm, hardware, &period, nullptr)) &&
-         Check(snd_pcm_hw_params_set_buffer_size_near(pcm, hardware, &ring)) &&
-         Check(snd_pcm_hw_params(pcm, hardware)) && Check(snd_pcm_sw_params_current(pcm, software)) &&
-         // Playback starts, also after an underrun, only when the ring is nearly full.
-         Check(snd_pcm_sw_params_set_start_threshold(pcm, software, capturing_ ? 1 : ring - period + 1)) &&
-         Check(snd_pcm_sw_params(pcm, software));
+  const bool configured =
+      Check(snd_pcm_hw_params_any(pcm, hardware)) &&
+      Check(snd_pcm_hw_params_set_access(pcm, hardware, SND_PCM_ACCESS_RW_INTERLEAVED)) &&
+      Check(snd_pcm_hw_params_set_format(pcm, hardware, SampleFormat(format.bits))) &&
+      Check(snd_pcm_hw_params_set_channels(pcm, hardware, format.channels)) &&
+      Check(snd_pcm_hw_params_set_rate(pcm, hardware, format.rate, 0)) &&
+      Check(snd_pcm_hw_params_set_period_size_near(pcm, hardware, &period, nullptr)) &&
+      Check(snd_pcm_hw_params_set_buffer_size_near(pcm, hardware, &ring)) && Check(snd_pcm_hw_params(pcm, hardware)) &&
+      Check(snd_pcm_sw_params_current(pcm, software)) &&
+      // Playback starts, also after an underrun, only when the ring is nearly full.
+      Check(snd_pcm_sw_params_set_start_threshold(pcm, software, capturing_ ? 1 : ring - period + 1)) &&
+      Check(snd_pcm_sw_params(pcm, software));
+  period_frames_ = period;
+  return configured;
 }
 
 bool PcmStream::Start() {
@@ -99,10 +102,11 @@ void PcmStream::Close() {
 bool PcmStream::Transfer(MutableBytes buffer) {
   int recoveries = 0;
   int wakes = 0;
-  while (!buffer.empty() && !interrupted_) {
+  while (!interrupted_ && (!buffer.empty() || IsRingFull())) {
     const snd_pcm_uframes_t frames = buffer.size() / frame_bytes_;
-    const snd_pcm_sframes_t moved = capturing_ ? snd_pcm_readi(handles_->pcm, buffer.data(), frames)
-                                               : snd_pcm_writei(handles_->pcm, buffer.data(), frames);
+    const snd_pcm_sframes_t moved = frames == 0  ? 0
+                                    : capturing_ ? snd_pcm_readi(handles_->pcm, buffer.data(), frames)
+                                                 : snd_pcm_writei(handles_->pcm, buffer.data(), frames);
     if (moved > 0) {
       buffer = buffer.subspan(moved * frame_bytes_);
       recoveries = wakes = 0;
@@ -116,6 +120,12 @@ bool PcmStream::Transfer(MutableBytes buffer) {
     }
   }
   return !interrupted_;
+}
+
+bool PcmStream::IsRingFull() {
+  if (capturing_) return false;
+  const snd_pcm_sframes_t room = snd_pcm_avail_update(handles_->pcm);
+  return room >= 0 && static_cast<size_t>(room) < period_frames_;  // the next write deals with an error
 }
 
 bool PcmStream::WaitForDevice() {

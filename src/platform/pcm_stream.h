@@ -36,8 +36,8 @@ class PcmStream {
   bool Open(SoundDirection direction, const SoundFormat& format, size_t buffer_bytes);
   void Close();
 
-  // Plays or captures the whole buffer, and gets over underruns, overruns and a suspend. False after an Interrupt or
-  // when the device is gone.
+  // Plays or captures the whole buffer, and gets over underruns, overruns and a suspend. Playback then waits until the
+  // device wants more. False after an Interrupt or when the device is gone.
   bool Transfer(MutableBytes buffer);
 
   // Ends the current and every later Transfer.
@@ -51,6 +51,7 @@ class PcmStream {
 
   bool Configure(const SoundFormat& format, size_t buffer_frames);
   bool Start();
+  bool IsRingFull();
   bool WaitForDevice();
   bool Check(int result);
 
@@ -58,6 +59,7 @@ class PcmStream {
   std::atomic<bool> interrupted_ = false;
   bool capturing_ = false;
   size_t frame_bytes_ = 0;
+  size_t period_frames_ = 0;
   const char* failure_ = nullptr;
 };
 

@@ -1,6 +1,5 @@
 #include "platform/sound_device.h"
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -21,9 +20,9 @@ constexpr auto kCloseLimit = 250ms;  // a card that takes one stream at a time h
 constexpr size_t kMaxBufferBytes = 16 << 20;
 
 // A device without a clock, such as ALSA's "null", takes and gives samples as fast as it is asked. The thread is held
-// to a pace that a real clock never reaches, with room to catch up after a delay.
+// to a pace that a real clock never reaches. It counts from the start, so a backlog may be caught up at once.
 constexpr double kFastestPace = 1.02;
-constexpr auto kCatchUp = 1s;
+constexpr auto kHeadStart = 1s;
 
 }  // namespace
 
@@ -95,10 +94,10 @@ void SoundDevice::Shared::Circulate(Session& session) {
 
   // Playback starts on two silent buffers.
   if (direction == SoundDirection::kPlayback && !session.stream.Transfer(session.buffer)) return;
-  Clock::time_point not_before = Clock::now() - kCatchUp;
+  Clock::time_point not_before = Clock::now() - kHeadStart;
   while (session.stream.Transfer(session.buffer)) {
     if (!CallHandler(session, not_before)) return;
-    not_before = std::max(not_before, Clock::now() - kCatchUp) + shortest_turn;
+    not_before += shortest_turn;
   }
 }
 

@@ -26,7 +26,7 @@ class SoundDevice {
   SoundDevice& operator=(const SoundDevice&) = delete;
   ~SoundDevice() { Close(); }
 
-  // Playback begins with silence and runs about two buffers ahead of the loudspeaker. False when the device is already
+  // Playback begins with silence and runs one to two buffers ahead of the loudspeaker. False when the device is already
   // open, is missing or doesn't answer, when the buffer isn't whole frames, or when a Close overtakes the call.
   bool Open(const SoundFormat& format, size_t buffer_bytes);
 

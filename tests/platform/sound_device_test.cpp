@@ -63,6 +63,25 @@ TEST_P(SoundDeviceTest, GoesOnAfterAHandlerThatOutlastsTheRing) {
   EXPECT_EQ(g_reports, 0);
 }
 
+TEST(SoundDevice, CaptureCatchesUpAfterALongStall) {
+  const SoundRig rig;
+  const auto start = std::chrono::steady_clock::now();
+  std::atomic<int> buffers = 0;
+  std::atomic<int> in_a_rush = 0;  // buffers that came far sooner than the 80 ms that they hold
+  auto last = start;
+  SoundDevice device(
+      SoundDirection::kCapture,
+      [&](MutableBytes) {
+        if (++buffers == 1) std::this_thread::sleep_for(3s);
+        const auto now = std::chrono::steady_clock::now();
+        in_a_rush += now - std::exchange(last, now) < 40ms;
+      },
+      CountReport);
+  ASSERT_TRUE(device.Open(kFormat, kBufferBytes));
+  ASSERT_TRUE(Eventually([&] { return buffers > 40; }));
+  EXPECT_GT(in_a_rush, 20);
+}
+
 TEST_P(SoundDeviceTest, AServerThatDiesClosesTheDeviceAndANewOneServesIt) {
   SoundRig rig;
   ASSERT_TRUE(Open());

@@ -97,6 +97,11 @@ void SoundRig::Speak(std::span<const int16_t> samples) {
   speaker_.emplace(command);
 }
 
+void SoundRig::SpeakToTheEnd(std::span<const int16_t> samples) {
+  Speak(samples);
+  if (speaker_->Wait() != 0) throw std::runtime_error("can't play into the microphone");
+}
+
 int SoundRig::CountPlaybackStreams() const {
   const std::string lines = OutputOf({"pactl", "--server=" + address_, "list", "short", "sink-inputs"});
   int count = 0;

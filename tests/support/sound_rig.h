@@ -34,6 +34,8 @@ class SoundRig {
 
   // Starts to play into the microphone, in place of anything that it was still hearing.
   void Speak(std::span<const int16_t> samples);
+  // The same, and waits until the server has played it.
+  void SpeakToTheEnd(std::span<const int16_t> samples);
 
   // The streams that are open to the loudspeaker.
   int CountPlaybackStreams() const;
