@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "support/files.h"
 
@@ -18,6 +19,7 @@ void FailCheck(const char* condition, const char* file, int line) {
 
 std::string ScratchPath(std::string_view name) {
   static const TempDir dir;
+  std::filesystem::remove(dir / name);  // far quicker than writing over it
   return dir / name;
 }
 

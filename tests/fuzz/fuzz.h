@@ -73,7 +73,7 @@ std::vector<Seed> MakeSeeds();
 
 [[noreturn]] void FailCheck(const char* condition, const char* file, int line);
 
-// A path in a folder that goes with the process.
+// A path without a file, in a folder that goes with the process.
 std::string ScratchPath(std::string_view name);
 
 inline bool Contains(Bytes whole, Bytes part) {
