@@ -647,6 +647,370 @@ ZOVORURE_API int ZOVORURE_CloseEchoCancellation(uint64_t canceller);
 
 /* ==== Players ==================================================================================================== */
 
+/* A play handle gets one player in its life: a file player from ZOVORURE_OpenFile or a stream player from
+ * ZOVORURE_OpenStream. Calls return 0, or -1 for a handle without a player of the kind that they serve, unless they
+ * say more.
+ *
+ * Inside a callback, most calls on its player work: pause, rate, sound, display, snapshots, recording, callback setters
+ * and every question. Those that would have to wait for the calling thread return -1 and do nothing; they are marked
+ * "Not from a callback". (So do snapshots and texts while a device decodes.) The end callback is free to make any call
+ * but ZOVORURE_ClosePlayHandle. Towards other handles a callback is an ordinary thread of the host, so the callbacks
+ * of two handles must not control each other. */
+typedef struct PlayHandle PlayHandle;
+
+/* Stores a handle without a player in `*handle`. */
+ZOVORURE_API int ZOVORURE_OpenPlayHandle(PlayHandle** handle);
+
+/* Stops and frees the player and the handle. No callback runs once it has returned. Not from any callback. */
+ZOVORURE_API int ZOVORURE_ClosePlayHandle(PlayHandle* handle);
+
+/* Saves the picture of one H.264 I-frame, parameter sets included, as a BMP file. Needs no player. */
+ZOVORURE_API int ZOVORURE_IFrameToBMP(const void* frame, uint32_t length, const char* path);
+
+/* ---- Files ---- */
+
+/* Gives the handle a file player for a native or ".mpg" recording. `display_option` is ZOVORURE_DISPLAY_...
+ * Returns 0 EVEN WHEN THE FILE CAN'T BE READ; ZOVORURE_Play and ZOVORURE_GetFileInfo then return 1. -1 when the handle
+ * has a player already. */
+ZOVORURE_API int ZOVORURE_OpenFile(PlayHandle* handle, const char* path, uint32_t display_option);
+
+/* Stops and closes the file. The handle can't be given another. Not from a callback. */
+ZOVORURE_API int ZOVORURE_CloseFile(PlayHandle* handle);
+
+/* The begin and the length of the recording. 1 without a file. */
+ZOVORURE_API int ZOVORURE_GetFileInfo(PlayHandle* handle, RecFileSummary* summary);
+
+/* Plays from the beginning, at normal rate and with sound off: ZOVORURE_PlaySound comes after this call. 1 without a
+ * file. Not from a callback. */
+ZOVORURE_API int ZOVORURE_Play(PlayHandle* handle);
+
+/* Ends play and switches sound off. Steps and seeks show nothing until the next ZOVORURE_Play. Not from a callback. */
+ZOVORURE_API int ZOVORURE_Stop(PlayHandle* handle);
+
+/* Pauses and shows the next picture, if there is one. Like every step and seek, it returns with its picture on screen,
+ * waiting up to three seconds for the decoder. Not from a callback. */
+ZOVORURE_API int ZOVORURE_OneByOne(PlayHandle* handle);
+
+/* Pauses and shows the I-frame after the picture on screen or, with `forward` 0, the one before it. -1 when there is
+ * none. Not from a callback. */
+ZOVORURE_API int ZOVORURE_PlayOneIFrame(PlayHandle* handle, uint32_t forward);
+
+/* Runs on the play thread, once, after the last picture was shown; and again if play reaches the end again. `reason`
+ * is 0. */
+typedef void (*EndCallBack)(uint32_t reason, void* user);
+
+ZOVORURE_API int ZOVORURE_SetEndCallBack(PlayHandle* handle, void* user, EndCallBack callback);
+
+/* ---- Streams ---- */
+
+enum {
+  /* Smooth: pictures are held back until the minimum delay is queued, and then follow their stamps. After a dropout
+   * the buffer fills again. Video that is more than 10 s over the maximum delay is dropped up to an I-frame. */
+  ZOVORURE_STREAM_LIVE = 0,
+  /* For recordings that are fetched from a recorder: whole frames are kept in a temporary file and played from there by
+   * their stamps, so that they can be sought and stepped. */
+  ZOVORURE_STREAM_TEMP_FILE = 1,
+  /* The default: every picture is shown as soon as it is decoded. When more than 50 frames back up, video is dropped up
+   * to an I-frame. */
+  ZOVORURE_STREAM_DIRECT = 2
+};
+
+/* Gives the handle a stream player, which plays at once, and expects H.264 and the default audio codec until a
+ * StreamAttr says otherwise. Its video queue starts with `video_queue_bytes` and grows when needed, up to 256 MiB.
+ * `display_option` is ZOVORURE_DISPLAY_... -1 when the handle has a player already. */
+ZOVORURE_API int ZOVORURE_OpenStream(PlayHandle* handle, uint64_t ignored1, uint32_t ignored2,
+                                     uint32_t video_queue_bytes, uint32_t display_option);
+
+/* Ends play and any recording. The handle can't be given another stream. Not from a callback. */
+ZOVORURE_API int ZOVORURE_CloseStream(PlayHandle* handle);
+
+/* Drops all that was received and not yet shown, ends any recording and waits for an I-frame, whose picture is shown
+ * even during a pause. Not from a callback. */
+ZOVORURE_API int ZOVORURE_ResetStream(PlayHandle* handle);
+
+/* `mode` is ZOVORURE_STREAM_...; any other value counts as ZOVORURE_STREAM_LIVE. What the temporary file held is gone.
+ * Not from a callback. */
+ZOVORURE_API int ZOVORURE_SetStreamMode(PlayHandle* handle, uint32_t mode);
+
+/* The delays of ZOVORURE_STREAM_LIVE, at first [CONFIG] VideoMinDelay and VideoMaxDelay (2000 and 6000). 1 unless
+ * 100 <= min_ms < max_ms <= 60000. With [CONFIG] VideoDelayEnable=0 it does nothing and returns 0. */
+ZOVORURE_API int ZOVORURE_SetDelayTime(PlayHandle* handle, uint32_t min_ms, uint32_t max_ms);
+
+/* Resizes the video queue, unless it holds more than `bytes`. */
+ZOVORURE_API int ZOVORURE_StreamSetPlayBuffer(PlayHandle* handle, uint32_t bytes);
+
+/* Applies a StreamAttr. One that changes the video codec or the resolution class resets the stream, so send it before
+ * the frames and before starting a recording. A block that is too short or lacks the magic isn't applied, and still
+ * gives 0. Not from a callback. */
+ZOVORURE_API int ZOVORURE_SetStreamAttr(PlayHandle* handle, const void* attr, uint32_t length);
+
+/* Takes one whole frame of type ZOVORURE_FRAME_... Video before the first I-frame is dropped with 0.
+ * ZOVORURE_BUFFER_FULL when the frame's queue is full or the temporary file can't be written, ZOVORURE_TYPE_REFUSED
+ * for ZOVORURE_FRAME_RESERVED, -1 for an unknown type (0 in ZOVORURE_STREAM_TEMP_FILE) and after the close. Not from a
+ * callback. */
+ZOVORURE_API int ZOVORURE_InputFrameData(PlayHandle* handle, const void* data, uint32_t length, uint32_t type,
+                                         uint64_t stamp);
+
+/* Takes any chunk of the recorders' framed stream, and plays its video records (00 "0dc", 00 "1dc") and audio records
+ * ("02dc"). Such frames are neither recorded nor kept in the temporary file. ZOVORURE_BUFFER_FULL when none of the
+ * chunk was taken, -1 after the close. Not from a callback. */
+ZOVORURE_API int ZOVORURE_InputStreamData(PlayHandle* handle, const void* bytes, uint32_t length);
+
+/* The free bytes of the video queue. */
+ZOVORURE_API int ZOVORURE_GetSourceBufferRemain(PlayHandle* handle, uint32_t* bytes);
+
+/* The frames of all types in the temporary file that are yet to be read. -1, with 0 stored, when there are none. */
+ZOVORURE_API int ZOVORURE_GetVideoFrameNum(PlayHandle* handle, uint32_t* count);
+
+/* The stamp of the picture on screen or, before the first, that of the sound being played. */
+ZOVORURE_API int ZOVORURE_GetPlayStamp(PlayHandle* handle, uint64_t* stamp);
+
+/* Goes to the first I-frame in the temporary file at or after `stamp`; to any frame while no I-frame has arrived. -1
+ * when there is none, or `stamp` lies more than 3 s before the first frame. Not from a callback. */
+ZOVORURE_API int ZOVORURE_SeekIFramStamp(PlayHandle* handle, uint64_t stamp);
+
+/* Pauses and steps through the temporary file: to the next picture, to the next I-frame (`i_frames_only`), or to the
+ * I-frame before the picture on screen (`backward`). -1 when there is none. Not from a callback. */
+ZOVORURE_API int ZOVORURE_PlayOneFrameData(PlayHandle* handle, uint32_t backward, uint32_t i_frames_only);
+
+/* Records whole frames from the next I-frame on, to an MP4 file for a ".mp4" name and a native one otherwise.
+ * `path_kind` is ZOVORURE_PATH_... Frames are recorded as they arrive, even those that a full queue refuses; in
+ * ZOVORURE_STREAM_TEMP_FILE, as they are read back. A reset, a second StreamAttr and a failed write end the recording.
+ * 0 when a recording runs afterwards, 1 when none does. */
+ZOVORURE_API int ZOVORURE_StartPlayRecord(PlayHandle* handle, const void* path, uint32_t path_kind);
+
+/* Finishes the file. 1 when no recording ran, or its file could not be finished. */
+ZOVORURE_API int ZOVORURE_StopPlayRecord(PlayHandle* handle);
+
+/* 0 while a recording runs, 1 when none does. */
+ZOVORURE_API int ZOVORURE_GetPlayRecordStatus(PlayHandle* handle);
+
+/* ---- Controls of both kinds of player ---- */
+
+/* Nonzero pauses picture and sound, 0 resumes. */
+ZOVORURE_API int ZOVORURE_Pause(PlayHandle* handle, uint32_t pause);
+
+/* 0 is normal. N > 0 is N times as fast, and from 5 on only I-frames are shown; N < 0 is 2 |N| times as slow. Sound
+ * plays only at 0. Ends a pause. A live or direct stream keeps its own pace. */
+ZOVORURE_API int ZOVORURE_SetPlayRate(PlayHandle* handle, int32_t rate);
+
+/* A file player gives MILLISECONDS from the begin to the picture on screen, and 1 without a file. A stream player
+ * gives SECONDS from the first frame of the temporary file to the next one to be read, and -1 when all have been. */
+ZOVORURE_API int ZOVORURE_GetPlayTime(PlayHandle* handle, uint32_t* time);
+
+/* Goes to an I-frame near `ms` from the begin of the file, or to the first at or after it in the temporary file. A
+ * pause holds. When there is none, a file player returns 1 and a stream player -1. Not from a callback. */
+ZOVORURE_API int ZOVORURE_SetPlayTime(PlayHandle* handle, uint32_t ms);
+
+/* Nonzero: only I-frames are decoded. */
+ZOVORURE_API int ZOVORURE_SetPlayIFrame(PlayHandle* handle, uint32_t on);
+
+/* Nonzero: a stream plays the I-frames of its temporary file backward. A file runs through its I-frames forward, 25 a
+ * second; step it backward with ZOVORURE_PlayOneIFrame. */
+ZOVORURE_API int ZOVORURE_SetPlayBackIFrame(PlayHandle* handle, uint32_t on);
+
+/* 0: video and user data are dropped undecoded, while time and sound go on. Nonzero resumes at an I-frame. */
+ZOVORURE_API int ZOVORURE_SetDecodeVideo(PlayHandle* handle, uint32_t on);
+
+/* Save the picture on screen in its own size. -1 when there is none or the file can't be written. */
+ZOVORURE_API int ZOVORURE_CaptureBMP(PlayHandle* handle, const char* path);
+ZOVORURE_API int ZOVORURE_CaptureJPEG(PlayHandle* handle, const char* path);
+
+/* Switch sound on and off; it is off at first. 1 when it was so already. A missing loudspeaker is no error. */
+ZOVORURE_API int ZOVORURE_PlaySound(PlayHandle* handle);
+ZOVORURE_API int ZOVORURE_StopSound(PlayHandle* handle);
+
+/* 0 to 100. Counts only while sound is playing, so it comes after ZOVORURE_PlaySound. */
+ZOVORURE_API int ZOVORURE_SetVolume(PlayHandle* handle, uint16_t volume);
+
+/* A factor on this player's sound, limited to 1.0 .. 25.0. With 0.0, that of ZOVORURE_SetAudioGain holds. */
+ZOVORURE_API int ZOVORURE_SetGain(PlayHandle* handle, double gain);
+
+/* These two do nothing and always return -1. */
+ZOVORURE_API int ZOVORURE_SearchFrame(PlayHandle* handle, uint64_t ignored1, uint32_t ignored2, uint32_t ignored3);
+ZOVORURE_API int ZOVORURE_SetSourceBufCallBack(PlayHandle* handle, uint32_t ignored1, void (*ignored2)(void),
+                                               uint32_t ignored3);
+
+/* ---- A player's window ---- */
+
+/* Shows the pictures in the whole of `window`; 0 is no window. Nothing is drawn in the previous window once this has
+ * returned. The library doesn't watch for exposures: call ZOVORURE_FlashWnd when the window needs painting. */
+ZOVORURE_API int ZOVORURE_SetPlayWnd(PlayHandle* handle, HWND window);
+
+/* The same for an area of the window, which keeps its place and size when the window is resized. A null or empty area
+ * is the whole window. `reserved` is ignored. */
+ZOVORURE_API int ZOVORURE_SetPlayWndEx(PlayHandle* handle, HWND window, const ZOVORURE_Rect* area, uint32_t reserved);
+
+/* Makes the next draw ask the X server for the window's size. Without this call the picture follows a resize as soon
+ * as the server has reported it. */
+ZOVORURE_API int ZOVORURE_AdjustedWndRect(PlayHandle* handle);
+
+/* Sets the colour controls (see "Display"), or with `reset` nonzero makes all four neutral. They change what the
+ * window shows, not snapshots or what callbacks get. */
+ZOVORURE_API int ZOVORURE_SetColorParams(PlayHandle* handle, int32_t contrast, int32_t brightness, int32_t saturation,
+                                         int32_t hue, uint32_t reset);
+
+/* Gives the colour controls in force. */
+ZOVORURE_API int ZOVORURE_GetColorParams(PlayHandle* handle, int32_t* contrast, int32_t* brightness,
+                                         int32_t* saturation, int32_t* hue);
+
+/* Shows `text` over the pictures, 18 pixels high, in place of the earlier one with this index; an empty text removes
+ * it. A line ends at '\n'. An index of ZOVORURE_OSD_COUNT or more shows nothing. `x` and `y` give its top left corner
+ * in pixels of the area shown, `anchor` is ZOVORURE_ANCHOR_... and `color` is ZOVORURE_RGB.
+ * While a device decodes (ZOVORURE_SetUseDXVA2) there is one text whatever the index, placed and sized in pixels of the
+ * picture. */
+ZOVORURE_API int ZOVORURE_ShowOSDText(PlayHandle* handle, uint32_t index, const char* text, uint32_t x, uint32_t y,
+                                      uint32_t anchor, uint32_t color);
+
+/* `mode` is a sum of ZOVORURE_MIRROR_... bits; others are ignored. */
+ZOVORURE_API int ZOVORURE_SetMirrorMode(PlayHandle* handle, uint32_t mode);
+
+/* Magnifies the picture to `percent`, limited to ZOVORURE_ZOOM_NONE .. ZOVORURE_ZOOM_MAX. What is shown at (x, y), each
+ * 0 .. ZOVORURE_VIEW_SCALE, stays there as far as the picture's edges allow. */
+ZOVORURE_API int ZOVORURE_SetZoom(PlayHandle* handle, uint32_t percent, uint32_t x, uint32_t y);
+
+/* With `on` nonzero, takes hold of a magnified picture at `point` (ZOVORURE_POINT), as when a mouse button goes down.
+ * With 0, lets go; the picture stays where it is. */
+ZOVORURE_API int ZOVORURE_SetOffsetStart(PlayHandle* handle, uint32_t on, uint64_t point);
+
+/* Drags what is held to `point`, as far as the picture's edges allow. Call it for every move. -1 when nothing is held.
+ */
+ZOVORURE_API int ZOVORURE_SetOffsetEnd(PlayHandle* handle, uint64_t point);
+
+/* Draws the picture on screen again: at once, or half a second after the last draw. A stream player does so by itself
+ * whenever it draws nothing else. -1 once the file or stream is closed. */
+ZOVORURE_API int ZOVORURE_FlashWnd(PlayHandle* handle);
+
+/* ---- A player's callbacks ---- */
+
+/* Null is no callback. Once a setter has returned, the callback that it replaced is no longer running, unless the
+ * setter was called from inside one. Mind the two that take `user` last. */
+
+/* Runs on the decode thread for each user-data frame of a stream, in its place among the video frames and with the
+ * stamp of the one before it. A file's user data isn't delivered. */
+typedef void (*UsrDataCallBack)(const uint8_t* data, uint32_t length, uint32_t type, uint64_t stamp, void* user);
+
+ZOVORURE_API int ZOVORURE_SetUsrDataBack(PlayHandle* handle, void* user, UsrDataCallBack callback);
+
+/* Every decoded picture, on the decode thread, up to two pictures before it is shown. */
+ZOVORURE_API int ZOVORURE_SetDecCallBack(PlayHandle* handle, void* user, DecCallBack callback);
+
+/* The size of the next picture and every change of it, on the decode thread. */
+ZOVORURE_API int ZOVORURE_SetSizeCallBack(PlayHandle* handle, SizeCallBack callback, void* user);
+
+/* Every audio frame that is played, on the loudspeaker's thread. */
+ZOVORURE_API int ZOVORURE_SetAudioDecDataCallBack(PlayHandle* handle, AudioDecDataCallBack callback, void* user);
+
+/* Before and after every draw (see "Display"). The one before costs a copy of each picture. */
+ZOVORURE_API int ZOVORURE_SetDecCBEx(PlayHandle* handle, void* user, DecCBExCallBack callback);
+ZOVORURE_API int ZOVORURE_SetDisplayCallBack(PlayHandle* handle, void* user, DisplayCallBack callback);
+
+/* ==== Playback groups ============================================================================================ */
+
+/* A group plays several cameras of one recorder in step. Each channel is a stream player in ZOVORURE_STREAM_TEMP_FILE,
+ * and shows a picture when the group's clock is less than half a second short of its stamp. The clock starts at the
+ * first I-frame and waits when input runs out.
+ *
+ * Each call does for a channel what its namesake without "MPB" does for a player. THE FAILURE RESULT HERE IS 1, for a
+ * null handle or pointer, a wrong index and a call that is marked "Not from a callback"; and three calls return 1
+ * when they succeed. `index` counts from 0, and where it says "or all" may be ZOVORURE_ALL_CHANNELS. */
+typedef struct ZOVORURE_Group ZOVORURE_Group;
+
+enum { ZOVORURE_MAX_CHANNELS = 15 };
+#define ZOVORURE_ALL_CHANNELS UINT32_C(0xFFFFFFFF)
+
+/* Stores a group of 1 to ZOVORURE_MAX_CHANNELS channels in `*handle`. */
+ZOVORURE_API int ZOVORURE_MPBOpenPlayHandle(ZOVORURE_Group** handle, uint32_t channels);
+
+/* Frees the group, and returns 1. From a callback it does nothing and returns -1. */
+ZOVORURE_API int ZOVORURE_MPBClosePlayHandle(ZOVORURE_Group* handle);
+
+/* Starts all channels. `ids` has one number for each, by which its frames will come. Not from a callback. */
+ZOVORURE_API int ZOVORURE_MPBOpenStream(ZOVORURE_Group* handle, const uint32_t* ids, uint64_t ignored1,
+                                        uint32_t ignored2, uint32_t video_queue_bytes, uint32_t display_option);
+
+/* Stops all channels, until the next ZOVORURE_MPBOpenStream. Not from a callback. */
+ZOVORURE_API int ZOVORURE_MPBCloseStream(ZOVORURE_Group* handle);
+
+/* One channel, or all and the clock with them. Not from a callback. */
+ZOVORURE_API int ZOVORURE_MPBResetStream(ZOVORURE_Group* handle, uint32_t index);
+
+/* One channel or all, once the streams are open. The clock is left alone. Not from a callback. */
+ZOVORURE_API int ZOVORURE_MPBSetStreamAttr(ZOVORURE_Group* handle, uint32_t index, const void* attr, uint32_t length);
+
+/* A frame for the channel with this id (in a group of one, any id), with that channel's result; 1 when none has it. A
+ * StreamAttr goes to every channel and restarts the clock. -1 while the streams aren't open, and from a callback. */
+ZOVORURE_API int ZOVORURE_MPBInputFrameData(ZOVORURE_Group* handle, uint32_t id, const void* data, uint32_t length,
+                                            uint32_t type, uint64_t stamp);
+
+/* All channels. */
+ZOVORURE_API int ZOVORURE_MPBStreamSetPlayBuffer(ZOVORURE_Group* handle, uint32_t bytes);
+
+/* One channel, with its result. */
+ZOVORURE_API int ZOVORURE_MPBGetSourceBufferRemain(ZOVORURE_Group* handle, uint32_t index, uint32_t* bytes);
+ZOVORURE_API int ZOVORURE_MPBGetVideoFrameNum(ZOVORURE_Group* handle, uint32_t index, uint32_t* count);
+
+/* The most seconds that any channel has yet to read: what a host throttles its download by. */
+ZOVORURE_API int ZOVORURE_MPBGetVideoFrameMaxSecond(ZOVORURE_Group* handle, int32_t* seconds);
+
+/* Nonzero stops the clock. 0 resumes it, and every channel that a step has paused. */
+ZOVORURE_API int ZOVORURE_MPBPause(ZOVORURE_Group* handle, uint32_t pause);
+
+/* 0 is normal, N > 0 is N times as fast and N < 0 is |N| times as slow. Ends a pause. */
+ZOVORURE_API int ZOVORURE_MPBSetPlayRate(ZOVORURE_Group* handle, int32_t rate);
+
+/* Steps one channel; or all, which pauses the group and sets the clock to the latest picture shown. 0 also when there
+ * is nothing to step to. Not from a callback. */
+ZOVORURE_API int ZOVORURE_MPBPlayOneFrame(ZOVORURE_Group* handle, uint32_t index, uint32_t backward,
+                                          uint32_t i_frames_only);
+
+/* All channels. */
+ZOVORURE_API int ZOVORURE_MPBSetPlayIFrame(ZOVORURE_Group* handle, uint32_t on);
+
+/* Nonzero: the clock runs backward, for a host that sends I-frames in reverse order. A change of direction resets all
+ * channels. Not from a callback. */
+ZOVORURE_API int ZOVORURE_MPBSetPlayBackIFrame(ZOVORURE_Group* handle, uint32_t on);
+
+/* The clock as a stamp, and in seconds from the first frame. Both are 0 before it starts. */
+ZOVORURE_API int ZOVORURE_MPBGetPlayStamp(ZOVORURE_Group* handle, uint64_t* stamp);
+ZOVORURE_API int ZOVORURE_MPBGetPlayTime(ZOVORURE_Group* handle, uint32_t* seconds);
+
+/* Sets the clock, unless it has started and nothing later than `stamp` has arrived. The channels catch up with it or
+ * wait for it; to go back, reset them and send the earlier frames again. */
+ZOVORURE_API int ZOVORURE_MPBSetPlayStamp(ZOVORURE_Group* handle, uint64_t stamp);
+
+/* Sets the clock whatever has arrived, and returns 1. */
+ZOVORURE_API int ZOVORURE_MPBSeekIFramStamp(ZOVORURE_Group* handle, uint64_t stamp);
+
+/* `windows` has one for each channel. Returns 1. */
+ZOVORURE_API int ZOVORURE_MPBSetPlayWnd(ZOVORURE_Group* handle, const HWND* windows);
+
+/* All channels. */
+ZOVORURE_API int ZOVORURE_MPBAdjustedWndRect(ZOVORURE_Group* handle);
+
+/* One channel or all. */
+ZOVORURE_API int ZOVORURE_MPBFlashWnd(ZOVORURE_Group* handle, uint32_t index);
+ZOVORURE_API int ZOVORURE_MPBSetMirrorMode(ZOVORURE_Group* handle, uint32_t index, uint32_t mode);
+ZOVORURE_API int ZOVORURE_MPBSetColorParams(ZOVORURE_Group* handle, uint32_t index, int32_t contrast,
+                                            int32_t brightness, int32_t saturation, int32_t hue, uint32_t reset);
+ZOVORURE_API int ZOVORURE_MPBStopSound(ZOVORURE_Group* handle, uint32_t index);
+ZOVORURE_API int ZOVORURE_MPBSetVolume(ZOVORURE_Group* handle, uint16_t volume, uint32_t index);
+
+/* One channel, with its result. */
+ZOVORURE_API int ZOVORURE_MPBGetColorParams(ZOVORURE_Group* handle, uint32_t index, int32_t* contrast,
+                                            int32_t* brightness, int32_t* saturation, int32_t* hue);
+ZOVORURE_API int ZOVORURE_MPBPlaySound(ZOVORURE_Group* handle, uint32_t index);
+ZOVORURE_API int ZOVORURE_MPBSetUsrDataBack(ZOVORURE_Group* handle, uint32_t index, void* user,
+                                            UsrDataCallBack callback);
+ZOVORURE_API int ZOVORURE_MPBCaptureBMP(ZOVORURE_Group* handle, uint32_t index, const char* path);
+ZOVORURE_API int ZOVORURE_MPBCaptureJPEG(ZOVORURE_Group* handle, uint32_t index, const char* path);
+ZOVORURE_API int ZOVORURE_MPBStartPlayRecord(ZOVORURE_Group* handle, uint32_t index, const void* path,
+                                             uint32_t path_kind);
+ZOVORURE_API int ZOVORURE_MPBGetPlayRecordStatus(ZOVORURE_Group* handle, uint32_t index);
+
+/* One channel, with its result; or all, with 0. */
+ZOVORURE_API int ZOVORURE_MPBStopPlayRecord(ZOVORURE_Group* handle, uint32_t index);
+
 #ifdef __cplusplus
 }
 #endif

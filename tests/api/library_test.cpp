@@ -30,6 +30,26 @@ TEST(Library, LoadsIntoACProgramWithoutAThreadOrAFile) {
   EXPECT_TRUE(std::filesystem::is_empty(home.path()));
 }
 
+TEST(Library, HonoursAConfigurationFileBesideIt) {
+  using testing::HasSubstr;
+  const TempDir dir;
+  std::filesystem::copy_file(LIBRARY_PATH, dir / "libdavoravevor.so.1");
+  const auto run = [&](const std::string& settings) {
+    WriteFile(dir / "libdavoravevor.ini", "[LOG]\nLevel=1\n" + settings);
+    const TempDir state;
+    const std::string out =
+        OutputOf({"env", "--chdir", dir.path(), "LD_LIBRARY_PATH=.", "XDG_STATE_HOME=" + state.path(),
+                  "ASAN_OPTIONS=detect_leaks=0", C_HOST_PATH, "delay"});
+    return out + ReadTextFile(state / "davoravevor/davoravevor.log");
+  };
+
+  EXPECT_THAT(run(""),
+              testing::AllOf(HasSubstr("delay: 1"), HasSubstr("nCoderType:1\n"), HasSubstr("CreateVDecoder H264")));
+  EXPECT_THAT(run("[CONFIG]\nVideoDelayEnable=0\nDefaultAudioCoder=17\n[FixedDecoder]\nH264=1\n"),
+              testing::AllOf(HasSubstr("delay: 0"), HasSubstr("nCoderType:17\n"),
+                             testing::Not(HasSubstr("CreateVDecoder H264"))));
+}
+
 TEST(Library, RaisesTheOpenFileLimitButNeverLowersIt) {
   for (const auto& [before, after] : {std::pair<rlim_t, rlim_t>{1024, 2048}, {3000, 3000}}) {
     rlimit limit;

@@ -27,8 +27,8 @@ std::vector<uint8_t> CopyPlane(const uint8_t* plane, size_t stride, int width, i
 std::string SourceFilter(const ClipOptions& options) {
   return options.source + (options.source.find('=') == std::string::npos ? "=" : ":") +
          "s=" + to_string(Half(options.width) * 2) + "x" + to_string(Half(options.height) * 2) +
-         ":r=" + to_string(options.fps) + ",format=" + options.pixel_format + ",crop=" + to_string(options.width) +
-         ":" + to_string(options.height) + ":0:0";
+         ":r=" + to_string(options.fps) + "," + options.filter + ",format=" + options.pixel_format +
+         ",crop=" + to_string(options.width) + ":" + to_string(options.height) + ":0:0";
 }
 
 std::string EncoderParams(const ClipOptions& options) {

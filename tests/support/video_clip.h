@@ -24,6 +24,7 @@ struct ClipOptions {
   int fps = 25;
   uint64_t first_stamp = 1'000'000;
   std::string source = "testsrc2";  // a source filter, such as "color=c=red"; no two pictures of the default are alike
+  std::string filter = "null";      // what the source's pictures go through
   std::string pixel_format = "yuv420p";
   std::string encoder_params = "";  // more settings for x264 or x265, such as "open-gop=1"
 };

@@ -1,0 +1,91 @@
+// The audio decoder and the loudspeaker.
+
+#include "foundation/config.h"
+#include "player/base_player.h"
+#include "player/base_player_thunk.h"
+
+namespace davoravevor {
+
+void CBasePlayer::CreateADecoder(uint32_t codec) {
+  if (codec == ZOVORURE_AUDIO_DEFAULT)
+    codec = ReadConfigInt("CONFIG", "DefaultAudioCoder", ZOVORURE_AUDIO_VOICE_G726_40);
+
+  CAutoLock guard(&audio_decoder_lock_);
+  if (codec != audio_codec_) audio_queue_.Reset();  // the new decoder would make noise of it
+  DestroyADecoder();
+  audio_decoder_ = CADEC::S_InitAudioDecoder(codec);
+  audio_decoder_->InitDecoder(0);
+  audio_decoder_->SetPcmCallBack(Thunk<&CBasePlayer::on_audio_, AudioDecDataCallBack>::Call, this);
+  audio_codec_ = codec;
+  wave_out_.SetFrameBuffer(&audio_queue_);
+  wave_out_.SetDecoder(audio_decoder_.get());
+  UpdateSound();
+}
+
+void CBasePlayer::DestroyADecoder() {
+  CAutoLock guard(&audio_decoder_lock_);
+  wave_out_.SetDecoder(nullptr);
+  wave_out_.Close();
+  if (audio_decoder_) audio_decoder_->UninitDecoder();
+  audio_decoder_.reset();
+  audio_codec_ = 0;
+}
+
+// Brings the device into the state that is wanted. Closing it waits for the decoded-audio callback, so inside a
+// callback this is left to the play thread.
+void CBasePlayer::UpdateSound() {
+  if (InCallback()) {
+    sound_update_deferred_ = true;
+    play_thread_.Wake();
+    return;
+  }
+  CAutoLock guard(&audio_decoder_lock_);
+  const bool wanted = sound_wanted_ && sound_on_ && audio_decoder_;
+  if (sound_reopen_.exchange(false) || !wanted) wave_out_.Close();
+  if (wanted && wave_out_.Open()) wave_out_.SetMute(clock_.IsPaused());
+}
+
+void CBasePlayer::ReopenSound() {
+  sound_reopen_ = true;
+  UpdateSound();
+}
+
+void CBasePlayer::KeepAudioInStep(uint64_t stamp) {
+  const bool paused = clock_.IsPaused();
+  wave_out_.SetSyncStamp(stamp);
+  wave_out_.SetMute(paused);
+  if (wave_out_.IsOpen() && !paused) return;
+  // Nobody takes from the queue. Left alone it would fill up with old sound, and refuse the sound of the moment.
+  while (audio_queue_.PeekHeadStamp().value_or(stamp) < stamp) audio_queue_.ReadFrame();
+}
+
+int CBasePlayer::PlaySound() {
+  if (sound_on_.exchange(true)) return ZOVORURE_NOT_DONE;
+  audio_queue_.ClearFrame(play_position_);
+  wave_out_.SetSyncStamp(play_position_);
+  sound_wanted_ = true;
+  UpdateSound();
+  return ZOVORURE_OK;
+}
+
+int CBasePlayer::StopSound() {
+  if (!sound_on_.exchange(false)) return ZOVORURE_NOT_DONE;
+  UpdateSound();
+  return ZOVORURE_OK;
+}
+
+int CBasePlayer::SetVolume(uint16_t volume) {
+  wave_out_.SetVolume(volume);
+  return ZOVORURE_OK;
+}
+
+int CBasePlayer::SetGain(double gain) {
+  wave_out_.SetGain(gain);
+  return ZOVORURE_OK;
+}
+
+uint64_t CBasePlayer::GetLastStamp() const {
+  return wave_out_.GetLastAudioStamp();
+}
+
+}  // namespace davoravevor

@@ -1,0 +1,70 @@
+// What steps and seeks have in common: they return with their own picture on screen.
+
+#include <chrono>
+#include <utility>
+
+#include "player/base_player.h"
+
+namespace davoravevor {
+namespace {
+
+constexpr std::chrono::seconds kLongestWaitForPicture{3};
+
+}  // namespace
+
+int CBasePlayer::OneByOne() {
+  if (InCallback()) return ZOVORURE_ERROR;
+  Pause(true);
+  const PlayLock::Guard guard(play_lock_);
+  ShowFollowingPicture();
+  return ZOVORURE_OK;
+}
+
+void CBasePlayer::DropQueued() {
+  CAutoLock guard(&video_decoder_lock_);  // waits out the frame that is being decoded
+  ClearFrameQueues();
+  pictures_.Clear();
+  ResetDecoding();
+  read_ahead_.OnDropped();
+  play_thread_.Wake();
+}
+
+bool CBasePlayer::ShowNextPicture() {
+  if (!AwaitPicture()) return false;
+  if (!DisplayNextPicture()) owes_picture_ = true;  // it is late; the play thread shows it when it comes
+  clock_.ResetPlayTick();
+  return true;
+}
+
+bool CBasePlayer::ShowFollowingPicture() {
+  const std::optional<uint64_t> shown = read_ahead_.ShownPosition();
+  if (read_ahead_.HasGaps() && shown && JumpToIFrame(IFrameSearch::kCurrent)) {
+    // Decode up to the picture on screen once more, unseen.
+    while (AwaitPicture()) {
+      const std::optional<uint64_t> stamp = pictures_.PeekNextStamp();
+      if (!stamp || read_ahead_.PositionOf(*stamp) > shown) break;
+      pictures_.Pop();
+      decode_thread_.Wake();
+    }
+  }
+  return ShowNextPicture();
+}
+
+// True when a picture is waiting or, should the time run out, may still come.
+bool CBasePlayer::AwaitPicture() {
+  if (!running_) return false;
+  const auto deadline = std::chrono::steady_clock::now() + kLongestWaitForPicture;
+  bool drained = false;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::unique_lock lock(progress_mutex_);
+    progress_.wait_until(lock, deadline, [this] { return PeekNextStamp() || IsVideoDry(); });
+    lock.unlock();
+    if (!IsVideoDry()) break;
+    if (QueueNextFrame()) continue;
+    if (std::exchange(drained, true) || PacesUndecodedFrames()) return false;
+    QueueDrain(play_position_);
+  }
+  return true;
+}
+
+}  // namespace davoravevor

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+#include "player/file_player.h"
+#include "player/stream_player.h"
+
+// What the host addresses a player by. It gets one player in its life, whose class is the handle's kind.
+struct PlayHandle {
+  std::unique_ptr<davoravevor::CBasePlayer> player;
+};
+
+namespace davoravevor {
+
+// Each gives null for a null handle, an empty one, and one of another kind.
+
+inline CBasePlayer* GetPlayer(PlayHandle* handle) {
+  return handle ? handle->player.get() : nullptr;
+}
+
+inline CPlayerStream* GetStreamPlayer(PlayHandle* handle) {
+  return dynamic_cast<CPlayerStream*>(GetPlayer(handle));
+}
+
+inline CPlayerFile* GetFilePlayer(PlayHandle* handle) {
+  return dynamic_cast<CPlayerFile*>(GetPlayer(handle));
+}
+
+}  // namespace davoravevor

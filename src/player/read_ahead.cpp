@@ -1,0 +1,30 @@
+#include "player/read_ahead.h"
+
+#include <algorithm>
+
+namespace davoravevor {
+
+void ReadAhead::OnQueued(uint64_t stamp, uint64_t position) {
+  constexpr size_t kLimit = 4096;  // reached only by a long run of frames that give no picture
+  if (frames_.size() == kLimit) frames_.erase(frames_.begin(), frames_.begin() + kLimit / 2);
+  frames_.push_back({stamp, position});
+}
+
+void ReadAhead::OnShown(uint64_t stamp) {
+  const auto frame = std::ranges::find(frames_, stamp, &Frame::stamp);
+  if (frame == frames_.end()) return;
+  shown_ = frame->position;
+  frames_.erase(frames_.begin(), frame + 1);
+}
+
+void ReadAhead::OnDropped() {
+  frames_.clear();
+  has_gaps_ = false;
+}
+
+std::optional<uint64_t> ReadAhead::PositionOf(uint64_t stamp) const {
+  const auto frame = std::ranges::find(frames_, stamp, &Frame::stamp);
+  return frame == frames_.end() ? std::nullopt : std::optional(frame->position);
+}
+
+}  // namespace davoravevor

@@ -1,0 +1,361 @@
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "api/player_host.h"
+#include "support/files.h"
+#include "support/full_disk.h"
+#include "support/sound_rig.h"
+#include "support/wait.h"
+
+namespace davoravevor::test {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+
+uint32_t Remaining(PlayHandle* handle) {
+  uint32_t count = 0;
+  ZOVORURE_GetVideoFrameNum(handle, &count);
+  return count;
+}
+
+class StreamModes : public testing::TestWithParam<std::tuple<uint32_t, bool>> {
+ protected:
+  // Whole, or as raw bytes in odd pieces behind some damage.
+  static void Send(const Host& host, std::span<const Frame> frames) {
+    if (!std::get<1>(GetParam())) {
+      for (const Frame& frame : frames) EXPECT_EQ(host.Input(frame), 0);
+      return;
+    }
+    std::vector<uint8_t> bytes = Framed(frames);
+    bytes.insert(bytes.begin(), 13, 0xDC);
+    for (size_t at = 0; at < bytes.size(); at += 1001) {
+      EXPECT_EQ(ZOVORURE_InputStreamData(host, &bytes[at], std::min<size_t>(1001, bytes.size() - at)), 0);
+    }
+  }
+};
+
+TEST_P(StreamModes, PlayEveryPictureThroughADropoutAndABurst) {
+  const uint32_t mode = std::get<0>(GetParam());
+  Stream stream({.codec = mode == ZOVORURE_STREAM_LIVE ? ClipCodec::kH265 : ClipCodec::kH264,
+                 .frames = 90,
+                 .gop = 10,
+                 .fps = 50});
+  Host host(stream, mode);
+  ZOVORURE_SetDelayTime(host, 100, 5000);
+  const std::span<const Frame> frames = stream.frames;
+
+  // It is joined in the middle of a group of pictures, and trickles in.
+  for (size_t i = 7; i < 35; ++i) {
+    Send(host, frames.subspan(i, 1));
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_TRUE(host.AwaitPicture(25));
+  std::this_thread::sleep_for(400ms);
+  Send(host, frames.subspan(35, 35));
+  ASSERT_TRUE(host.AwaitPicture(55));
+  Send(host, frames.subspan(70));
+  // A live player that gets behind on a busy machine fills its buffer again, and so may keep the last few.
+  const int last = mode == ZOVORURE_STREAM_LIVE ? 80 : 89;
+  ASSERT_TRUE(host.AwaitPicture(last));
+
+  const std::vector<size_t> reference = HashesOf(ReferencePictures(stream.clip));
+  std::vector<int> shown = host.Shown();
+  std::vector<size_t> hashes = host.ShownHashes();
+  shown.resize(last - 9);
+  hashes.resize(last - 9);
+  EXPECT_EQ(shown, Range(10, last));
+  EXPECT_EQ(hashes, std::vector(reference.begin() + 10, reference.begin() + last + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, StreamModes, testing::Combine(testing::Values(0, 1, 2), testing::Bool()),
+                         [](const auto& each) {
+                           return (std::get<1>(each.param) ? "RawInMode" : "WholeInMode") +
+                                  std::to_string(std::get<0>(each.param));
+                         });
+
+TEST(LiveStream, WaitsForItsMinimumDelayAtFirstAndAfterADropout) {
+  Stream stream({.frames = 60, .gop = 30});
+  Host host(stream, ZOVORURE_STREAM_LIVE);
+  EXPECT_EQ(ZOVORURE_SetDelayTime(host, 99, 5000), 1);
+  EXPECT_EQ(ZOVORURE_SetDelayTime(host, 3000, 3000), 1);
+  EXPECT_EQ(ZOVORURE_SetDelayTime(host, 2000, 60001), 1);
+  EXPECT_EQ(ZOVORURE_SetDelayTime(host, 400, 5000), 0);
+
+  // One picture is shown at once and two wait decoded; the frames behind those have to span 400 ms.
+  for (size_t i = 0; i < 3; ++i) {
+    host.Feed(i, i + 1);
+    Linger();
+  }
+  host.Feed(3, 13);
+  EXPECT_EQ(host.Input({ZOVORURE_FRAME_AUDIO, stream.StampOf(12), std::vector<uint8_t>(320)}), 0);
+  ASSERT_TRUE(host.AwaitPicture(0));
+  Linger();
+  EXPECT_THAT(host.Shown(), ElementsAre(0));
+  host.Feed(13, 14);
+  ASSERT_TRUE(host.AwaitPicture(1));
+
+  std::this_thread::sleep_for(1s);
+  const int played = host.OnScreen();
+  host.Feed(14, 17);
+  Linger();
+  EXPECT_TRUE(played < 13 || host.OnScreen() == played);
+  host.Feed(17);
+  EXPECT_TRUE(host.AwaitPicture(20));
+}
+
+TEST(LiveStream, SoundAloneIsPlayedInEveryMode) {
+  SoundRig rig;
+  Stream stream({.frames = 1});
+  stream.frames.clear();
+  stream.AddSound(ZOVORURE_AUDIO_VOICE_G711A, Tone(600, 8000, 4800));
+  for (const uint32_t mode : {ZOVORURE_STREAM_LIVE, ZOVORURE_STREAM_TEMP_FILE, ZOVORURE_STREAM_DIRECT}) {
+    rig.Forget();
+    Host host(stream, mode);
+    ZOVORURE_PlaySound(host);
+    host.Feed();
+    uint64_t stamp = 0;
+    EXPECT_TRUE(Eventually([&] { return ZOVORURE_GetPlayStamp(host, &stamp), stamp == stream.frames.back().stamp; }));
+    EXPECT_NEAR(Pitch(rig.HeardToTheEnd(0.4), 8000), 600, 10) << mode;
+  }
+}
+
+TEST(DirectStream, DropsToAnIFrameWhenTooMuchBacksUp) {
+  const Stream stream({.frames = 100, .gop = 60});
+  Host host(stream, ZOVORURE_STREAM_DIRECT);
+  host.Feed(0, 1);
+  ASSERT_TRUE(host.AwaitPicture(0));
+  ZOVORURE_Pause(host, 1);
+  uint32_t empty = 0, free = 0;
+  ZOVORURE_GetSourceBufferRemain(host, &empty);
+  host.Feed(1, 60);
+  ASSERT_TRUE(Eventually([&] { return ZOVORURE_GetSourceBufferRemain(host, &free), free == empty; }));
+  host.Feed(60);
+  ZOVORURE_Pause(host, 0);
+  ASSERT_TRUE(host.AwaitPicture(99));
+  std::vector<int> wanted = Range(60, 99);
+  wanted.insert(wanted.begin(), {0, 1, 2});
+  EXPECT_EQ(host.Shown(), wanted);
+}
+
+TEST(DirectStream, AnswersEachKindOfInput) {
+  const Stream stream({.frames = 3});
+  Host host(stream, ZOVORURE_STREAM_DIRECT, 0);  // the queue has to grow from nothing
+  static std::vector<Frame> user_data;
+  ZOVORURE_SetUsrDataBack(host, nullptr,
+                          [](const uint8_t* data, uint32_t length, uint32_t type, uint64_t stamp, void*) {
+                            user_data.push_back({type, stamp, {data, data + length}});
+                          });
+
+  EXPECT_EQ(host.Input({ZOVORURE_FRAME_RESERVED, 0, {1}}), -4);
+  EXPECT_EQ(host.Input({0x12345678, 0, {1}}), -1);
+  EXPECT_EQ(host.Input({ZOVORURE_FRAME_STREAM_ATTR, 0, {1, 0, 0, 0x40}}), 0);
+  EXPECT_EQ(host.Input({ZOVORURE_FRAME_AUDIO, 0, std::vector<uint8_t>(480001)}), -3);
+
+  Frame with_length = stream.frames[0];  // in place of its start code
+  std::ranges::copy(std::array{0, 0, 0x12, 0x34}, with_length.data.begin());
+  Frame short_start_code = stream.frames[1];
+  short_start_code.data.erase(short_start_code.data.begin());
+  short_start_code.type += 5;  // a channel digit
+  for (const Frame& frame : {with_length, short_start_code, Frame{ZOVORURE_FRAME_USER_DATA, 7, {'g', 'p', 's'}},
+                             Frame{ZOVORURE_FRAME_P, stream.StampOf(1), {9}}, stream.frames[2]}) {
+    EXPECT_EQ(host.Input(frame), 0);
+  }
+  ASSERT_TRUE(host.AwaitPicture(2));
+  EXPECT_EQ(host.ShownHashes(), HashesOf(ReferencePictures(stream.clip)));
+
+  EXPECT_EQ(ZOVORURE_CloseStream(host), 0);
+  ASSERT_EQ(user_data.size(), 1U);
+  EXPECT_EQ(user_data[0].stamp, stream.StampOf(1));
+  EXPECT_THAT(user_data[0].data, ElementsAre('g', 'p', 's'));
+  EXPECT_EQ(host.Input(stream.frames[0]), -1);
+  EXPECT_EQ(host.Input({ZOVORURE_FRAME_AUDIO, 0, {1}}), -1);
+  EXPECT_EQ(ZOVORURE_InputStreamData(host, "x", 1), -1);
+  EXPECT_EQ(ZOVORURE_Play(host), -1);
+}
+
+TEST(DirectStream, ItsQueueGrowsTo256MiBAndNoFurther) {
+  const Stream stream({.frames = 1});
+  Host host(stream, ZOVORURE_STREAM_LIVE, 33 << 20);
+  Frame large = stream.frames[0];
+  large.data.resize(34 << 20);
+  large.type = ZOVORURE_FRAME_USER_DATA;
+  host.Feed();
+  EXPECT_EQ(host.Input(large), 0);
+  uint32_t free = 0;
+  EXPECT_TRUE(Eventually([&] { return ZOVORURE_GetSourceBufferRemain(host, &free), free == 256 << 20; }));
+  const std::unique_ptr<uint8_t[]> too_large(new uint8_t[free + 1]);
+  EXPECT_EQ(ZOVORURE_InputFrameData(host, too_large.get(), free + 1, ZOVORURE_FRAME_I, 0), -3);
+}
+
+TEST(DirectStream, SoundThatNobodyPlaysDoesNotHoldUpRawInput) {
+  Stream stream({.frames = 30});
+  std::vector<Frame> frames;
+  for (const Frame& frame : stream.frames) {
+    frames.push_back(frame);
+    frames.push_back({ZOVORURE_FRAME_AUDIO, frame.stamp, std::vector<uint8_t>(40000)});
+  }
+  Host host(stream, ZOVORURE_STREAM_DIRECT);
+  const std::vector<uint8_t> bytes = Framed(frames);
+  EXPECT_EQ(ZOVORURE_InputStreamData(host, bytes.data(), bytes.size()), 0);
+  ASSERT_TRUE(host.AwaitPicture(29));
+  EXPECT_EQ(host.Input(frames.back()), 0) << "sound behind the picture has made room";
+}
+
+TEST(DirectStream, FollowsAChangeOfCodecAndSize) {
+  const Stream first({.frames = 5});
+  Stream second({.codec = ClipCodec::kH265, .width = 176, .height = 144, .frames = 5, .first_stamp = first.StampOf(5)});
+  second.attr.resolution = ZOVORURE_RESOLUTION_720P;
+  Host host(first, ZOVORURE_STREAM_DIRECT);
+  std::vector<uint32_t> sizes;
+  const auto note = [](uint32_t width, uint32_t height, void* user) {
+    static_cast<std::vector<uint32_t>*>(user)->push_back(width * 1000 + height);
+  };
+  ZOVORURE_SetSizeCallBack(host, note, &sizes);
+
+  host.Feed(0, 3);
+  ZOVORURE_SetStreamAttr(host, &first.attr, sizeof first.attr);  // a repeat disturbs nothing
+  host.Feed(3);
+  ASSERT_TRUE(host.AwaitPicture(4));
+  EXPECT_EQ(ZOVORURE_InputFrameData(host, &second.attr, sizeof second.attr, ZOVORURE_FRAME_STREAM_ATTR, 0), 0);
+  uint32_t free = 0;
+  ZOVORURE_GetSourceBufferRemain(host, &free);
+  EXPECT_EQ(free, 12582912U);
+  for (const Frame& frame : second.frames) host.Input(frame);
+  ASSERT_TRUE(host.AwaitPicture(9));
+  ZOVORURE_CloseStream(host);
+  EXPECT_EQ(host.Shown(), Range(0, 9));
+  EXPECT_THAT(sizes, ElementsAre(320240, 176144));
+}
+
+TEST(TempFileStream, StepsAndSeeksReturnWithTheirOwnPicture) {
+  Stream stream({.frames = 100, .gop = 25, .first_stamp = 10'000'000});
+  stream.AddSound(ZOVORURE_AUDIO_G711A, Tone(440, 8000, 32000));
+  const std::vector<size_t> reference = HashesOf(ReferencePictures(stream.clip));
+  Host host(stream, ZOVORURE_STREAM_TEMP_FILE);
+  const auto expect = [&](int result, int wanted_result, int picture) {
+    uint64_t stamp = 0;
+    ZOVORURE_GetPlayStamp(host, &stamp);
+    EXPECT_EQ(result, wanted_result) << "at picture " << picture;
+    EXPECT_EQ(stamp, stream.StampOf(picture));
+    EXPECT_EQ(host.ShownHashes().back(), reference[picture]) << picture;
+  };
+  uint32_t value = 7;
+  EXPECT_EQ(ZOVORURE_GetVideoFrameNum(host, &value), -1);
+  EXPECT_EQ(value, 0U);
+
+  ZOVORURE_Pause(host, 1);
+  host.Feed();
+  ASSERT_TRUE(host.AwaitPicture(0)) << "the first picture is shown even during a pause";
+  expect(ZOVORURE_PlayOneFrameData(host, 1, 0), -1, 0);
+  for (int picture = 1; picture <= 27; ++picture) expect(ZOVORURE_PlayOneFrameData(host, 0, 0), 0, picture);
+  expect(ZOVORURE_PlayOneFrameData(host, 1, 0), 0, 25);
+  expect(ZOVORURE_PlayOneFrameData(host, 0, 1), 0, 50);
+  EXPECT_EQ(ZOVORURE_GetPlayTime(host, &value), 0);
+  EXPECT_EQ(value, 2U);
+  expect(ZOVORURE_SetPlayTime(host, 1), 0, 25);
+  expect(ZOVORURE_SetPlayTime(host, 3001), -1, 25);
+  expect(ZOVORURE_SeekIFramStamp(host, 6'900'000), -1, 25);
+  expect(ZOVORURE_SeekIFramStamp(host, 7'100'000), 0, 0);
+  expect(ZOVORURE_SeekIFramStamp(host, stream.StampOf(51)), 0, 75);
+  expect(ZOVORURE_PlayOneFrameData(host, 0, 1), -1, 75);
+  for (int picture = 76; picture <= 99; ++picture) expect(ZOVORURE_PlayOneFrameData(host, 0, 0), 0, picture);
+  expect(ZOVORURE_PlayOneFrameData(host, 0, 0), -1, 99);
+  EXPECT_EQ(ZOVORURE_GetPlayTime(host, &value), -1);
+  EXPECT_EQ(value, 4U);
+}
+
+TEST(TempFileStream, PlaysItsIFramesBackwardAndFastForward) {
+  const Stream stream({.frames = 50, .gop = 5, .fps = 50});
+  Host host(stream, ZOVORURE_STREAM_TEMP_FILE);
+  ZOVORURE_Pause(host, 1);
+  host.Feed();
+  ASSERT_TRUE(host.AwaitPicture(0));
+  ZOVORURE_SeekIFramStamp(host, stream.StampOf(20));
+  ZOVORURE_PlayOneFrameData(host, 0, 0);
+
+  ZOVORURE_SetPlayBackIFrame(host, 1);
+  ZOVORURE_Pause(host, 0);
+  ASSERT_TRUE(Eventually([&] { return host.OnScreen() == 0; }));
+  ZOVORURE_SetPlayRate(host, 5);
+  ZOVORURE_SetPlayBackIFrame(host, 0);
+  ASSERT_TRUE(host.AwaitPicture(45));
+  EXPECT_THAT(host.Shown(), ElementsAre(0, 20, 21, 20, 15, 10, 5, 0, 5, 10, 15, 20, 25, 30, 35, 40, 45));
+}
+
+TEST(TempFileStream, ItsFileHasNoNameAndAFailedWriteLeavesNoEntry) {
+  const Stream stream({.frames = 10});
+  const TempDir temp;
+  setenv("TMPDIR", temp.path().c_str(), 1);
+  Host host(stream, ZOVORURE_STREAM_TEMP_FILE);
+  EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+  std::filesystem::path file;
+  for (const auto& link : std::filesystem::directory_iterator("/proc/self/fd")) {
+    if (read_symlink(link).string().starts_with(temp.path())) file = link;
+  }
+  ASSERT_FALSE(file.empty());
+  EXPECT_EQ(status(file).permissions(), std::filesystem::perms(0600));
+
+  ZOVORURE_Pause(host, 1);
+  host.Feed(0, 3);
+  ASSERT_TRUE(host.AwaitPicture(0));
+  EXPECT_EQ(Remaining(host), 2U);
+  {
+    const FullDisk disk(file_size(file) + 10);
+    EXPECT_EQ(host.Input(stream.frames[3]), -3);
+  }
+  EXPECT_EQ(Remaining(host), 2U);
+  host.Feed(3);
+  ZOVORURE_Pause(host, 0);
+  ASSERT_TRUE(host.AwaitPicture(9));
+  EXPECT_EQ(host.ShownHashes(), HashesOf(ReferencePictures(stream.clip)));
+
+  ZOVORURE_ResetStream(host);
+  EXPECT_EQ(file_size(file), 0U);
+  host.Feed();
+  ZOVORURE_SetStreamMode(host, ZOVORURE_STREAM_TEMP_FILE);
+  EXPECT_EQ(ZOVORURE_SetPlayTime(host, 0), -1) << "a new file has an empty index";
+}
+
+TEST(StreamRecording, KeepsWhatArrivesFromTheNextIFrameOn) {
+  const TempDir dir;
+  const Stream stream({.codec = ClipCodec::kH265, .frames = 20, .fps = 100});
+  std::vector<size_t> wanted = HashesOf(ReferencePictures(stream.clip));
+  wanted.erase(wanted.begin(), wanted.begin() + 5);
+  Host native(stream, ZOVORURE_STREAM_DIRECT), mp4(stream, ZOVORURE_STREAM_TEMP_FILE);
+  EXPECT_EQ(ZOVORURE_StopPlayRecord(native), 1);
+  EXPECT_EQ(ZOVORURE_StartPlayRecord(native, (dir / "no/folder.rec").c_str(), ZOVORURE_PATH_NARROW), 1);
+
+  const std::wstring wide_path = std::filesystem::path(dir / "b.mp4").wstring();
+  EXPECT_EQ(ZOVORURE_StartPlayRecord(native, (dir / "a.rec").c_str(), ZOVORURE_PATH_NARROW), 0);
+  EXPECT_EQ(ZOVORURE_StartPlayRecord(mp4, wide_path.c_str(), ZOVORURE_PATH_WIDE), 0);
+  native.Feed(2);
+  mp4.Feed(2);
+  ASSERT_TRUE(mp4.AwaitPicture(19));
+  EXPECT_EQ(ZOVORURE_StopPlayRecord(mp4), 0);
+  EXPECT_EQ(HashesOf(ReferencePictures(dir / "b.mp4")), wanted);
+
+  EXPECT_EQ(ZOVORURE_GetPlayRecordStatus(native), 0);
+  ZOVORURE_SetStreamAttr(native, &stream.attr, sizeof stream.attr);
+  EXPECT_EQ(ZOVORURE_GetPlayRecordStatus(native), 1) << "a second attribute block finishes the file";
+  Host playback(stream, dir / "a.rec");
+  ZOVORURE_Play(playback);
+  ASSERT_TRUE(playback.AwaitEnd());
+  EXPECT_EQ(playback.ShownHashes(), wanted);
+}
+
+TEST(StreamRecording, EndsWhenItsFileCannotBeWritten) {
+  const TempDir dir;
+  const Stream stream({.frames = 20});
+  Host host(stream, ZOVORURE_STREAM_DIRECT);
+  const FullDisk disk(stream.clip.Stream().size() / 2);
+  ASSERT_EQ(ZOVORURE_StartPlayRecord(host, (dir / "a.rec").c_str(), ZOVORURE_PATH_NARROW), 0);
+  host.Feed();
+  EXPECT_EQ(ZOVORURE_GetPlayRecordStatus(host), 1);
+  EXPECT_TRUE(host.AwaitPicture(19));
+}
+
+}  // namespace
+}  // namespace davoravevor::test

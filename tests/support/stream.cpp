@@ -1,0 +1,55 @@
+#include "support/stream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace davoravevor::test {
+
+void Check(int result) {
+  if (result != 0) throw std::runtime_error("a call failed with " + std::to_string(result));
+}
+
+Stream::Stream(const ClipOptions& options) : clip(MakeClip(options)) {
+  attr.magic = ZOVORURE_STREAM_ATTR_MAGIC;
+  attr.video_codec = options.codec == ClipCodec::kH265 ? ZOVORURE_VIDEO_H265 : ZOVORURE_VIDEO_H264;
+  attr.audio_codec = ZOVORURE_AUDIO_G711A;
+  for (const ClipFrame& frame : clip.frames) frames.push_back({frame.type(), frame.stamp, frame.data});
+}
+
+Stream& Stream::AddSound(uint32_t codec, PcmView pcm, uint32_t rate) {
+  attr.audio_codec = codec;
+  ZOVORURE_AudioEncoder* encoder = nullptr;
+  Check(ZOVORURE_OpenAudioEncoder(&encoder, codec));
+  const size_t block = ZOVORURE_GetAacSampleRate(codec) ? 1024 : rate / 25;
+  for (size_t at = 0; at + block <= pcm.size(); at += block) {
+    std::vector<uint8_t> out(2 * block + 1024);
+    uint32_t length = 0;
+    Check(ZOVORURE_AudioEncoderFrame(encoder, &pcm[at], static_cast<int32_t>(2 * block), out.data(), &length));
+    const uint64_t stamp = StampOf(0) + at * 1'000'000 / rate;
+    const auto later = std::ranges::find_if(frames, [&](const Frame& frame) { return frame.stamp > stamp; });
+    frames.insert(later, {ZOVORURE_FRAME_AUDIO, stamp, {out.begin() + sizeof(AudioFrameHeader), out.begin() + length}});
+  }
+  ZOVORURE_CloseAudioEncoder(encoder);
+  return *this;
+}
+
+void Stream::WriteRecording(const std::string& path) const {
+  ZOVORURE_Writer* writer = nullptr;
+  Check(ZOVORURE_OpenWriter(&writer, path.c_str()));
+  Check(ZOVORURE_SetFileHead(writer, &attr, sizeof attr));
+  for (const Frame& f : frames) {
+    Check(ZOVORURE_WriteFrame(writer, f.data.data(), f.data.size(), f.type, f.stamp, nullptr, nullptr));
+  }
+  Check(ZOVORURE_CloseWriter(writer));
+}
+
+uint64_t Stream::StampOf(int picture) const {
+  return clip.options.first_stamp + uint64_t{1'000'000} * picture / clip.options.fps;
+}
+
+int Stream::PictureAt(uint64_t stamp) const {
+  return static_cast<int>(std::lround(static_cast<int64_t>(stamp - StampOf(0)) * 1e-6 * clip.options.fps));
+}
+
+}  // namespace davoravevor::test
