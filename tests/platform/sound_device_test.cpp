@@ -1,5 +1,6 @@
 #include "platform/sound_device.h"
 
+#include <alsa/asoundlib.h>
 #include <gmock/gmock.h>
 
 #include <atomic>
@@ -8,6 +9,16 @@
 
 #include "support/sound_rig.h"
 #include "support/wait.h"
+
+static std::atomic<bool> g_overrun = false;
+
+// PulseAudio never reports an overrun, so the linker sends reads here (--wrap), which stops the stream as a card does.
+extern "C" snd_pcm_sframes_t __real_snd_pcm_readi(snd_pcm_t* pcm, void* buffer, snd_pcm_uframes_t frames);
+extern "C" snd_pcm_sframes_t __wrap_snd_pcm_readi(snd_pcm_t* pcm, void* buffer, snd_pcm_uframes_t frames) {
+  if (!g_overrun.exchange(false)) return __real_snd_pcm_readi(pcm, buffer, frames);
+  snd_pcm_drop(pcm);
+  return -EPIPE;
+}
 
 namespace davoravevor::test {
 namespace {
@@ -55,9 +66,13 @@ TEST_P(SoundDeviceTest, AMissingDeviceIsReportedAndPrintsNothing) {
   EXPECT_EQ(g_reports, 1);
 }
 
-TEST_P(SoundDeviceTest, GoesOnAfterAHandlerThatOutlastsTheRing) {
+TEST_P(SoundDeviceTest, GoesOnAfterAnUnderrunOrAnOverrun) {
   const SoundRig rig;
-  on_buffer_ = [](int buffer) { std::this_thread::sleep_for(buffer == 2 ? 1200ms : 0ms); };
+  on_buffer_ = [](int buffer) {
+    if (buffer != 2) return;
+    std::this_thread::sleep_for(500ms);
+    g_overrun = true;
+  };
   ASSERT_TRUE(Open());
   EXPECT_TRUE(Eventually([&] { return buffers_ > 15; }));
   EXPECT_EQ(g_reports, 0);
