@@ -121,7 +121,7 @@ bool Mp4Container::AddStreams(const Mp4VideoFormat& video) {
   const bool h265 = video.codec == Mp4Codec::kH265;
   auto* pictures =
       AddStream(context_.get(), AVMEDIA_TYPE_VIDEO, h265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264, kVideoScale);
-  if (!pictures || !SetExtraData(pictures, video.parameter_sets)) return false;
+  if (!pictures || !SetExtraData(pictures, video.configuration)) return false;
   if (h265) pictures->codec_tag = MKTAG('h', 'v', 'c', '1');  // some players refuse the default, hev1
   pictures->width = video.width;
   pictures->height = video.height;
@@ -173,7 +173,7 @@ bool Mp4Container::SetTag(const std::string& name, const std::string& value) {
 
 bool Mp4Container::Finish() {
   // Without a picture there is still a well-formed movie, of no tracks.
-  if (state_ == State::kCreated) Begin({.width = 1, .height = 1, .parameter_sets = {}});
+  if (state_ == State::kCreated) Begin({.width = 1, .height = 1, .configuration = {}});
   bool written = state_ == State::kWriting;
   state_ = State::kEnded;
   if (written) {

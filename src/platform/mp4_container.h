@@ -21,7 +21,7 @@ struct Mp4VideoFormat {
   Mp4Codec codec = Mp4Codec::kH264;
   int width = 0;
   int height = 0;
-  Bytes parameter_sets;  // Annex B
+  Bytes configuration;  // the content of the avcC or hvcC box
 };
 
 // libavformat's MP4 muxer on a file that we open ourselves, so that a path is never taken for a URL. The finished file
@@ -45,7 +45,7 @@ class Mp4Container {
   // Once, after Begin and before any audio sample.
   bool SetAudioFormat(const AacConfig& config);
 
-  // A video sample is Annex B. Each track's times must rise, by no more than kMaxStep; libavformat aborts the process
+  // Each track's times must rise, by no more than kMaxStep; libavformat aborts the process
   // on some that don't, so they are refused here. A sample lasts until the next, and `duration` counts for the last.
   bool Write(Track track, Bytes sample, int64_t time, int64_t duration, bool key = true);
 

@@ -13,14 +13,23 @@ namespace {
 constexpr size_t kMaxTrackSets = 16;
 constexpr size_t kMaxSetBytes = UINT16_MAX;
 
-// libavformat turns each of these start codes into the unit's length.
-void AppendUnit(std::vector<uint8_t>* stream, Bytes unit) {
-  stream->insert(stream->end(), {0, 0, 0, 1});
-  stream->insert(stream->end(), unit.begin(), unit.end());
+using Buffer = std::vector<uint8_t>;
+
+constexpr size_t kSampleLengthBytes = 4;
+constexpr size_t kSetLengthBytes = 2;
+
+template <typename... Values>
+void Append(Buffer* out, Values... bytes) {
+  (out->push_back(static_cast<uint8_t>(bytes)), ...);
+}
+
+void AppendUnit(Buffer* out, Bytes unit, size_t length_bytes) {
+  while (length_bytes-- > 0) Append(out, unit.size() >> 8 * length_bytes);
+  out->insert(out->end(), unit.begin(), unit.end());
 }
 
 // FFmpeg may read a little past the end of what it is given.
-Bytes Padded(std::vector<uint8_t>* stream) {
+Bytes Padded(Buffer* stream) {
   const size_t size = stream->size();
   stream->resize(size + AV_INPUT_BUFFER_PADDING_SIZE);
   return Bytes(*stream).first(size);
@@ -42,26 +51,63 @@ bool IsParameterSet(UnitKind kind) {
   return kind != UnitKind::kOther && kind != UnitKind::kSlice;
 }
 
+struct ParameterSets {
+  std::vector<Bytes> vps, sps, pps;
+};
+
+void AppendSets(Buffer* out, const std::vector<Bytes>& sets) {
+  for (const Bytes set : sets) AppendUnit(out, set, kSetLengthBytes);
+}
+
+// The two decoder configuration records of ISO/IEC 14496-15. Their reserved bits are ones.
+void AppendAvcRecord(Buffer* out, const ParameterSets& sets, const PictureFormat& format) {
+  const Bytes sps = sets.sps[0];
+  const uint8_t profile = sps[1];
+  Append(out, 1, profile, sps[2], sps[3], 0xFC | (kSampleLengthBytes - 1), 0xE0 | sets.sps.size());
+  AppendSets(out, sets.sps);
+  Append(out, sets.pps.size());
+  AppendSets(out, sets.pps);
+  if (profile == 66 || profile == 77 || profile == 88) return;  // Baseline, Main and Extended
+  Append(out, 0xFC | format.chroma_format, 0xF8 | format.luma_depth_minus8, 0xF8 | format.chroma_depth_minus8, 0);
+}
+
+void AppendHevcRecord(Buffer* out, const ParameterSets& sets, const PictureFormat& format) {
+  // Behind the unit's header stand a byte about temporal layers, and 12 of profile, tier and level.
+  Buffer sps(sets.sps[0].begin(), sets.sps[0].end());
+  RemoveEmulationBytes(sps);
+  const int layers = (sps[2] >> 1 & 7) + 1, nested = sps[2] & 1;
+
+  Append(out, 1);
+  out->insert(out->end(), sps.begin() + 3, sps.begin() + 15);
+  Append(out, 0xF0, 0, 0xFC);  // nothing is promised about decoding in parallel
+  Append(out, 0xFC | format.chroma_format, 0xF8 | format.luma_depth_minus8, 0xF8 | format.chroma_depth_minus8);
+  Append(out, 0, 0, layers << 3 | nested << 2 | (kSampleLengthBytes - 1), 3);  // no frame rate; three arrays
+  for (const auto* array : {&sets.vps, &sets.sps, &sets.pps}) {
+    Append(out, 0x80 | array->front()[0] >> 1, 0, array->size());
+    AppendSets(out, *array);
+  }
+}
+
 }  // namespace
 
 std::optional<Mp4VideoFormat> Mp4Video::ReadFormat(Bytes key_frame) {
   track_sets_.clear();
-  buffer_.clear();
-  const bool h265 = codec_ == Mp4Codec::kH265;
-  std::optional<Size> size;
-  bool has_vps = false, has_pps = false;
+  ParameterSets sets;
   for (AnnexBReader reader(key_frame); const auto unit = reader.Next();) {
     const UnitKind kind = KindOf(codec_, *unit);
     if (kind == UnitKind::kSlice || track_sets_.size() == kMaxTrackSets) break;
     if (!IsParameterSet(kind) || unit->size() > kMaxSetBytes || IsTrackSet(*unit)) continue;
-    if (kind == UnitKind::kSps && !size) size = h265 ? ParseH265CroppedSize(*unit) : ParseH264Sps(*unit);
-    has_vps |= kind == UnitKind::kVps;
-    has_pps |= kind == UnitKind::kPps;
+    (kind == UnitKind::kVps ? sets.vps : kind == UnitKind::kSps ? sets.sps : sets.pps).push_back(*unit);
     track_sets_.emplace_back(unit->begin(), unit->end());
-    AppendUnit(&buffer_, *unit);
   }
-  if (!size || std::max(size->width, size->height) > UINT16_MAX || !has_pps || (h265 && !has_vps)) return std::nullopt;
-  return Mp4VideoFormat{codec_, size->width, size->height, buffer_};
+
+  const bool h265 = codec_ == Mp4Codec::kH265;
+  if (sets.sps.empty() || sets.pps.empty() || (h265 && sets.vps.empty())) return std::nullopt;
+  const auto format = (h265 ? ParseH265Format : ParseH264Format)(sets.sps[0]);
+  if (!format || std::max(format->size.width, format->size.height) > UINT16_MAX) return std::nullopt;
+  buffer_.clear();
+  (h265 ? AppendHevcRecord : AppendAvcRecord)(&buffer_, sets, *format);
+  return Mp4VideoFormat{codec_, format->size.width, format->size.height, buffer_};
 }
 
 Bytes Mp4Video::MakeSample(Bytes frame) {
@@ -71,7 +117,7 @@ Bytes Mp4Video::MakeSample(Bytes frame) {
       if (IsTrackSet(*unit)) continue;
       sets_changed_ = true;
     }
-    AppendUnit(&buffer_, *unit);
+    AppendUnit(&buffer_, *unit, kSampleLengthBytes);
   }
   return Padded(&buffer_);
 }

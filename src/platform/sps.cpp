@@ -58,11 +58,16 @@ class CBitReader {
   size_t position_ = 0;
 };
 
-std::optional<Size> CheckedSize(const CBitReader& bits, int64_t width, int64_t height) {
+std::optional<PictureFormat> WithSize(PictureFormat format, const CBitReader& bits, int64_t width, int64_t height) {
   if (!bits.ok() || std::min(width, height) < 1 || std::max(width, height) > kLargestSide) {
     return std::nullopt;
   }
-  return Size{static_cast<int>(width), static_cast<int>(height)};
+  format.size = {static_cast<int>(width), static_cast<int>(height)};
+  return format;
+}
+
+std::optional<Size> SizeOf(const std::optional<PictureFormat>& format) {
+  return format ? std::optional(format->size) : std::nullopt;
 }
 
 uint32_t ReadChromaFormat(CBitReader& bits) {
@@ -89,21 +94,21 @@ void H264SkipScalingList(CBitReader& bits, int size) {
   for (int i = 0; i < size && scale != 0; ++i) scale = static_cast<uint8_t>(scale + bits.ReadSe());
 }
 
-// The fields that only the High profiles have (H.264, 7.3.2.1.1). Gives the chroma format.
-uint32_t ReadH264ProfileFields(CBitReader& bits, uint32_t profile) {
+// The fields that only the High profiles have (H.264, 7.3.2.1.1).
+PictureFormat ReadH264ProfileFields(CBitReader& bits, uint32_t profile) {
   constexpr uint32_t kHighProfiles[] = {44, 100, 110, 122, 144, 244};
-  if (!std::ranges::binary_search(kHighProfiles, profile)) return kChroma420;
+  if (!std::ranges::binary_search(kHighProfiles, profile)) return {};
 
   const uint32_t chroma = ReadChromaFormat(bits);
-  bits.SkipNumbers(2);  // the bit depths
-  bits.Skip(1);         // qpprime_y_zero_transform_bypass_flag
+  const PictureFormat format = {{}, chroma, bits.ReadUe(), bits.ReadUe()};
+  bits.Skip(1);  // qpprime_y_zero_transform_bypass_flag
   if (bits.ReadBit()) {
     const int lists = chroma == kChroma444 && profile != 144 ? 12 : 8;
     for (int list = 0; list < lists; ++list) {
       if (bits.ReadBit()) H264SkipScalingList(bits, list < 6 ? 16 : 64);
     }
   }
-  return chroma;
+  return format;
 }
 
 void SkipH264OrderCount(CBitReader& bits) {
@@ -129,7 +134,7 @@ void SkipProfileTierLevel(CBitReader& bits, uint32_t sub_layers) {
   bits.Skip(present);
 }
 
-std::optional<Size> ReadH265Size(Bytes unit, bool cropped) {
+std::optional<PictureFormat> ReadH265Format(Bytes unit, bool cropped) {
   constexpr size_t kShortestSps = 20;
   if (unit.size() < kShortestSps) return std::nullopt;
 
@@ -148,8 +153,8 @@ std::optional<Size> ReadH265Size(Bytes unit, bool cropped) {
     width -= window.width;
     height -= window.height;
   }
-  const uint32_t luma_depth = bits.ReadUe(), chroma_depth = bits.ReadUe();
-  return luma_depth == chroma_depth ? CheckedSize(bits, width, height) : std::nullopt;
+  const PictureFormat format = {{}, chroma, bits.ReadUe(), bits.ReadUe()};
+  return format.luma_depth_minus8 == format.chroma_depth_minus8 ? WithSize(format, bits, width, height) : std::nullopt;
 }
 
 }  // namespace
@@ -163,7 +168,7 @@ MutableBytes RemoveEmulationBytes(MutableBytes unit) {
   return unit.first(kept);
 }
 
-std::optional<Size> ParseH264Sps(Bytes unit) {
+std::optional<PictureFormat> ParseH264Format(Bytes unit) {
   constexpr uint32_t kSpsType = 7;
   constexpr int64_t kMacroblock = 16;
 
@@ -173,7 +178,7 @@ std::optional<Size> ParseH264Sps(Bytes unit) {
   const uint32_t profile = bits.ReadBits(8);
   bits.Skip(16);        // the constraint flags and the level
   bits.SkipNumbers(1);  // seq_parameter_set_id
-  const uint32_t chroma = ReadH264ProfileFields(bits, profile);
+  const PictureFormat format = ReadH264ProfileFields(bits, profile);
   bits.SkipNumbers(1);  // log2_max_frame_num_minus4
   SkipH264OrderCount(bits);
   bits.SkipNumbers(1);  // max_num_ref_frames
@@ -186,16 +191,20 @@ std::optional<Size> ParseH264Sps(Bytes unit) {
   if (fields == 2) bits.Skip(1);  // mb_adaptive_frame_field_flag
   bits.Skip(1);                   // direct_8x8_inference_flag
 
-  const Cropping cropping = ReadCropping(bits, chroma, fields);
-  return CheckedSize(bits, width - cropping.width, height - cropping.height);
+  const Cropping cropping = ReadCropping(bits, format.chroma_format, fields);
+  return WithSize(format, bits, width - cropping.width, height - cropping.height);
+}
+
+std::optional<PictureFormat> ParseH265Format(Bytes unit) {
+  return ReadH265Format(unit, true);
+}
+
+std::optional<Size> ParseH264Sps(Bytes unit) {
+  return SizeOf(ParseH264Format(unit));
 }
 
 std::optional<Size> ParseH265Sps(Bytes unit) {
-  return ReadH265Size(unit, false);
-}
-
-std::optional<Size> ParseH265CroppedSize(Bytes unit) {
-  return ReadH265Size(unit, true);
+  return SizeOf(ReadH265Format(unit, false));
 }
 
 }  // namespace davoravevor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "platform/bytes.h"
@@ -17,7 +18,16 @@ std::optional<Size> ParseH264Sps(Bytes unit);
 // The coded size, before the conformance window, from a NAL unit without its start code. Luma and chroma must have one
 // depth.
 std::optional<Size> ParseH265Sps(Bytes unit);
-// The same after the conformance window.
-std::optional<Size> ParseH265CroppedSize(Bytes unit);
+
+// What a container has to say about the pictures.
+struct PictureFormat {
+  Size size;                   // after cropping
+  uint32_t chroma_format = 1;  // 4:2:0
+  uint32_t luma_depth_minus8 = 0;
+  uint32_t chroma_depth_minus8 = 0;
+};
+
+std::optional<PictureFormat> ParseH264Format(Bytes unit);
+std::optional<PictureFormat> ParseH265Format(Bytes unit);
 
 }  // namespace davoravevor

@@ -189,6 +189,47 @@ TEST_P(Mp4Writer, KeepsEveryPictureWhateverItsUnits) {
   }
 }
 
+TEST_P(Mp4Writer, DescribesTheTrackAsFFmpegDoes) {
+  const auto description = [](const std::string& path) {
+    return OutputOf({"ffprobe", "-v", "error", "-show_data", "-show_entries", "stream=extradata", path});
+  };
+  const std::string raw = dir_ / (IsH265() ? "raw.hevc" : "raw.h264"), copy = dir_ / "copy.mp4";
+  for (const char* pixel_format : {"yuv420p", "yuv422p10le"}) {
+    const VideoClip clip =
+        Clip({.frames = 1, .pixel_format = pixel_format, .encoder_params = IsH265() ? "info=0" : ""});
+    Record(FramesOf(clip));
+    WriteFile(raw, clip.Stream());
+    OutputOf({"ffmpeg", "-y", "-i", raw, "-c", "copy", "-tag:v", IsH265() ? "hvc1" : "avc1", copy});
+    EXPECT_EQ(description(path_), description(copy));
+  }
+}
+
+TEST_P(Mp4Writer, ClosesWhateverTheDamageToItsParameterSets) {
+  const Frame intact = Video(1)[0];
+  std::mt19937 random(1);
+  testing::internal::CaptureStderr();
+  for (int round = 0; round < 2000; ++round) {
+    Frame damaged = intact;
+    for (int i = 0; i < 4; ++i) damaged.data[random() % 100] = i % 2 ? random() : 0;
+    std::filesystem::remove(path_);  // far quicker than writing over it
+    EXPECT_TRUE(writer_->OpenWriter(path_) && Write(Head(VideoCodec(), 0)));
+    Write(damaged);
+    EXPECT_TRUE(writer_->CloseWriter());
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_P(Mp4Writer, BridgesAGapOfHoursInTheSoundWithAFewBytes) {
+  const Frames tone = ToneFrames(kAac, 0.2, 0.5);
+  Frames later = tone;
+  for (Frame& frame : later) frame.stamp += 5 * kHour;
+  Record(Merged({Video(1), tone, later}), kAac.codec);
+
+  const auto samples = SamplesOf(path_, 'a');
+  EXPECT_LT(samples.size(), 2 * tone.size() + 10);
+  EXPECT_NEAR(samples.back().time, (later.back().stamp - kStart) / 1e6, 0.001);
+}
+
 TEST_P(Mp4Writer, FollowsAChangeOfParameterSetsAndTheChangeBack) {
   const VideoClip small = Clip({.width = 64, .height = 64, .frames = 3});
   const VideoClip large = Clip({.width = 128, .height = 96, .frames = 3});
