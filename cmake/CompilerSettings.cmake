@@ -23,5 +23,6 @@ if(DAVORAVEVOR_SANITIZE)
 endif()
 
 if(DAVORAVEVOR_SANITIZE MATCHES fuzzer)
-  add_compile_options(-fno-sanitize-coverage=stack-depth)  # it varies with the stack's address, so no run would repeat
+  # The stack's depth and the cache of the vptr check vary with addresses, so with them no run would repeat.
+  add_compile_options(-fno-sanitize-coverage=stack-depth -fno-sanitize=vptr)
 endif()

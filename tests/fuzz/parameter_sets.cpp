@@ -49,6 +49,10 @@ void Fuzz(FuzzInput input) {
     FUZZ_CHECK(std::search(unit->begin(), unit->end(), kShortStartCode, std::end(kShortStartCode)) == unit->end());
     CheckParser(ParseH264Sps, *unit);
     CheckParser(ParseH265Sps, *unit);
+    if (const auto cropped = ParseH265Format(*unit)) {
+      const auto coded = ParseH265Sps(*unit);
+      FUZZ_CHECK(!coded || (cropped->size.width <= coded->width && cropped->size.height <= coded->height));
+    }
   }
 }
 
