@@ -8,14 +8,17 @@
 namespace davoravevor::test {
 namespace {
 
-// Whether records follow one another from the head up to this position.
-bool IsUnbroken(Bytes file, uint64_t limit) {
+// Whether records follow one another from the head up to this position. One of unknown type is damage when frames were
+// found inside it.
+bool IsUnbroken(Bytes file, uint64_t limit, const std::vector<FrameSeen>& frames) {
   uint64_t position = kRecHeadBytes;
   while (position + sizeof(StreamFrameHead) <= limit) {
     const auto head = Load<StreamFrameHead>(file, position);
     const bool unknown = head.type == kStoredUnknown && head.length != 0 && head.stamp == 0;
     if (!IsRecordCode(head.type) && !unknown) return false;
+    const auto frame = std::ranges::upper_bound(frames, position, {}, &FrameSeen::position);
     position += (unknown ? sizeof head : GetHeaderSize(head.type)) + head.length + PaddingOf(head.length);
+    if (unknown && frame != frames.end() && frame->position < position) return false;
   }
   return position == limit;
 }
@@ -41,7 +44,7 @@ void CheckAppending(const std::string& path, Bytes file) {
   FUZZ_CHECK(std::equal(&file[kRecHeadBytes], file.data() + end, &longer[kRecHeadBytes]));
 
   frames.push_back({position, kClassIFrame, kStamp, 200});
-  if (IsUnbroken(longer, position)) FUZZ_CHECK(after == frames);
+  if (IsUnbroken(longer, position, frames)) FUZZ_CHECK(after == frames);
 }
 
 }  // namespace
