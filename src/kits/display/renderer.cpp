@@ -60,6 +60,11 @@ void AdjustChroma(std::span<uint8_t> us, std::span<uint8_t> vs, const ColorParam
 void Renderer::Render(YuvView picture, const Look& look, const Canvas& canvas) {
   picture = Crop(picture, look.viewport.GetRegion(picture.size, look.mirror));
   if (picture.size != canvas.size || look.color != kNeutral) {
+    // libyuv's halving and its three quarters together take half the time of its three eighths (720p in a 4 x 4 grid).
+    if (canvas.size.width * 8 == picture.size.width * 3 && canvas.size.height * 8 == picture.size.height * 3) {
+      halved_.Scale(picture, {picture.size.width / 2, picture.size.height / 2}, look.smooth);
+      picture = halved_.GetView();
+    }
     scaled_.Scale(picture, canvas.size, look.smooth);
     AdjustLuma(scaled_.GetY(), look.color);
     AdjustChroma(scaled_.GetU(), scaled_.GetV(), look.color);

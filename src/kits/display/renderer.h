@@ -24,6 +24,7 @@ class Renderer {
   void Render(YuvView picture, const Look& look, const Canvas& canvas);
 
  private:
+  YuvBuffer halved_;
   YuvBuffer scaled_;
   YuvBuffer mirrored_;
 };

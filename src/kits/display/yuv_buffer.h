@@ -24,9 +24,11 @@ class YuvBuffer {
 
  private:
   void Resize(Size size);
+  void TakeEveryThird(const uint8_t* from, int from_stride, uint8_t* to, Size size);
   int GetChromaStride() const { return ChromaSizeOf(size_).width; }
 
   std::vector<uint8_t> bytes_;
+  std::vector<uint8_t> discarded_;
   Size size_;
 };
 
