@@ -775,8 +775,9 @@ ZOVORURE_API int ZOVORURE_PlayOneFrameData(PlayHandle* handle, uint32_t backward
 
 /* Records whole frames from the next I-frame on, to an MP4 file for a ".mp4" name and a native one otherwise.
  * `path_kind` is ZOVORURE_PATH_... Frames are recorded as they arrive, even those that a full queue refuses; in
- * ZOVORURE_STREAM_TEMP_FILE, as they are read back. A reset, a second StreamAttr and a failed write end the recording.
- * 0 when a recording runs afterwards, 1 when none does. */
+ * ZOVORURE_STREAM_TEMP_FILE, as they are read back. A reset, a second StreamAttr and a video frame that can't be
+ * written end the recording; an MP4 file needs its StreamAttr before its first I-frame. 0 when a recording runs
+ * afterwards, 1 when none does. */
 ZOVORURE_API int ZOVORURE_StartPlayRecord(PlayHandle* handle, const void* path, uint32_t path_kind);
 
 /* Finishes the file. 1 when no recording ran, or its file could not be finished. */

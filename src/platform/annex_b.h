@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -8,11 +9,17 @@
 // The byte stream of H.264 and H.265: units, each behind a start code of three or four bytes.
 namespace davoravevor {
 
-// Gives the units in turn, without their start codes and without the zeros that may pad them. What stands before the
-// first start code is passed over, and so are empty units.
+// Gives the units in turn, without their start codes and without the zeros that may pad them. Empty units are passed
+// over. Some recorders put a length where a frame's first start code belongs, in either byte order.
 class AnnexBReader {
  public:
-  explicit AnnexBReader(Bytes stream) : rest_(stream) { TakeUpToStartCode(); }
+  explicit AnnexBReader(Bytes stream) : rest_(stream) {
+    constexpr size_t kLengthBytes = sizeof(uint32_t);
+    const Bytes lead = TakeUpToStartCode();
+    if (lead.size() <= kLengthBytes || lead[kLengthBytes] == 0) return;
+    const auto length = Load<uint32_t>(lead);
+    if (std::min(length, __builtin_bswap32(length)) <= stream.size()) rest_ = stream.subspan(kLengthBytes);
+  }
 
   std::optional<Bytes> Next() {
     while (!rest_.empty()) {

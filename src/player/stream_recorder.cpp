@@ -34,7 +34,9 @@ void StreamRecorder::OnStreamAttr(const StreamAttr& attr) {
 
 void StreamRecorder::OnFrame(FrameType type, uint64_t stamp, Bytes payload) {
   CAutoLock guard(&lock_);
-  if (writer_ && !writer_->WriteFrame(type, stamp, payload, nullptr)) StopAfterFailure();
+  // One packet of sound that an MP4 writer can't decode is no reason to lose all that follows. When it is the disk that
+  // fails, the next picture shows it.
+  if (writer_ && !writer_->WriteFrame(type, stamp, payload, nullptr) && IsVideoFrame(type)) StopAfterFailure();
 }
 
 void StreamRecorder::WriteHead() {

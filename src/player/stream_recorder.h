@@ -22,7 +22,7 @@ class StreamRecorder {
   // Takes an attribute block, whose magic may be wrong. The first valid one becomes the head of a running recording;
   // any block after a valid one ends it, since a file has room for one only.
   void OnStreamAttr(const StreamAttr& attr);
-  // A write that fails ends the recording.
+  // A picture that can't be written ends the recording.
   void OnFrame(FrameType type, uint64_t stamp, Bytes payload);
 
  private:

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "api/player_host.h"
@@ -321,7 +322,10 @@ TEST(TempFileStream, ItsFileHasNoNameAndAFailedWriteLeavesNoEntry) {
 
 TEST(StreamRecording, KeepsWhatArrivesFromTheNextIFrameOn) {
   const TempDir dir;
-  const Stream stream({.codec = ClipCodec::kH265, .frames = 20, .fps = 100});
+  Stream stream({.codec = ClipCodec::kH265, .frames = 20, .fps = 100});
+  const uint32_t length = stream.frames[7].data.size() - 4;
+  std::memcpy(stream.frames[7].data.data(), &length, 4);  // in place of its start code
+  stream.frames.insert(stream.frames.begin() + 9, {ZOVORURE_FRAME_AUDIO, stream.StampOf(8), {1}});  // damaged sound
   std::vector<size_t> wanted = HashesOf(ReferencePictures(stream.clip));
   wanted.erase(wanted.begin(), wanted.begin() + 5);
   Host native(stream, ZOVORURE_STREAM_DIRECT), mp4(stream, ZOVORURE_STREAM_TEMP_FILE);
