@@ -1,5 +1,6 @@
 #include "platform/system.h"
 
+#include <malloc.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
@@ -21,6 +22,10 @@ void RaiseOpenFileLimit(unsigned count) {
 
 bool IsWindowsNtVersion(int, int) {
   return false;
+}
+
+void ReturnFreedMemory() {
+  malloc_trim(0);
 }
 
 std::filesystem::path GetUserStateDir() {

@@ -13,6 +13,9 @@ void RaiseOpenFileLimit(unsigned count);
 // Whether the system is Windows NT of exactly this version.
 bool IsWindowsNtVersion(int major, int minor);
 
+// Gives the heap's unused pages back to the system.
+void ReturnFreedMemory();
+
 // The user's folder for logs and similar state; empty when the user has none.
 std::filesystem::path GetUserStateDir();
 

@@ -5,6 +5,7 @@
 
 #include "foundation/guarded.h"
 #include "foundation/settings.h"
+#include "platform/system.h"
 #include "player/base_player.h"
 #include "player/base_player_thunk.h"
 #include "video/vdec_h264.h"
@@ -89,8 +90,12 @@ void CBasePlayer::DestroyVDecoder() {
 }
 
 void CBasePlayer::CloseDecoder() {
+  const bool had_decoder = has_video_decoder_;
   DestroyVDecoder();
   DestroyADecoder();
+  // Each thread's heap keeps what was freed in it, and the next player's threads get other heaps. Left to itself, a
+  // host that opens and closes players for days would hold every heap at its largest.
+  if (had_decoder) ReturnFreedMemory();
 }
 
 void CBasePlayer::ClearFrameQueues() {
