@@ -1,0 +1,20 @@
+#pragma once
+
+#include "support/stream.h"
+
+namespace davoravevor::bench {
+
+// Ten seconds of 1080p25 H.264 at 4 Mbit/s.
+const test::Stream& FullHdStream();
+
+void BenchPlay();
+void BenchGroup();
+void BenchIdle();
+void BenchLatency();
+void BenchMemory();
+
+void BenchNativeFiles();
+void BenchMp4();
+void BenchSeek();
+
+}  // namespace davoravevor::bench
