@@ -81,7 +81,7 @@ bool CBasePlayer::DisplayNextPicture() {
     return true;
   }
   const std::optional<FrameHeader> frame = PacesUndecodedFrames() ? video_queue_.ReadFrame() : std::nullopt;
-  if (frame) OnPictureShown(frame->stamp);
+  if (frame && IsVideoFrame(frame->type)) OnPictureShown(frame->stamp);
   return frame.has_value();
 }
 

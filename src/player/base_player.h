@@ -167,6 +167,7 @@ class CBasePlayer {
   PlayClock clock_;
   std::atomic<uint64_t> play_position_ = 0;  // stamp of the picture on screen; 0 before the first
   std::atomic<bool> i_frames_only_ = false;
+  std::atomic<bool> decode_video_ = true;
 
   CMutexLock control_lock_;  // one call at a time that opens, closes or feeds the player
 
@@ -231,7 +232,6 @@ class CBasePlayer {
   std::atomic<bool> refresh_pending_ = false;
 
   std::atomic<bool> has_video_decoder_ = false;
-  std::atomic<bool> decode_video_ = true;
   std::atomic<bool> decode_switch_changed_ = true;  // the next frame to be decoded has to be an I-frame
   std::atomic<bool> decoding_ = false;              // a frame has left the queue and its picture may yet come
   bool wait_for_i_frame_ GUARDED_BY(video_decoder_lock_) = false;

@@ -26,6 +26,7 @@ void CBasePlayer::DropQueued() {
   pictures_.Clear();
   ResetDecoding();
   read_ahead_.OnDropped();
+  wave_out_.SetSyncStamp(0);  // or earlier sound would count as late
   play_thread_.Wake();
 }
 

@@ -35,7 +35,7 @@ uint32_t CPlayerStream::JitterStep() {
   // The very first picture is shown at once, so that the window isn't empty while the buffer fills.
   if (!display_.IsInitialized() && !decoder_presents_ && DisplayNextPicture()) return 0;
 
-  if (IsVideoDry()) {
+  if (!decode_video_ || IsVideoDry()) {
     ran_dry_ = true;
     if (audio_queue_.GetFrameNum() > 0) wave_out_.SetMute(false);  // sound alone isn't buffered
     return kInfinite;

@@ -206,6 +206,11 @@ TEST_F(FilePlayer, KeepsTimeWhileDecodingIsOff) {
   ZOVORURE_SetPlayRate(host, 4);
   ASSERT_TRUE(host.AwaitEnd());
   EXPECT_EQ(host.Shown(), Range(next_i_frame, 49));
+
+  ZOVORURE_SetDecodeVideo(host, 0);
+  ZOVORURE_SetPlayTime(host, 1200);
+  ASSERT_TRUE(host.AwaitEnd(2));
+  EXPECT_EQ(PlayTime(host), 1960U);
 }
 
 TEST_F(FilePlayer, EndsOncePerRunAndCanBeControlledFromTheEndCallback) {
