@@ -10,7 +10,7 @@
 namespace davoravevor {
 
 // Plays one recorded file.
-class CPlayerFile final : public CBasePlayer {
+class CPlayerFile : public CBasePlayer {
  public:
   CPlayerFile() = default;
   ~CPlayerFile() override;
