@@ -384,13 +384,13 @@ TEST(AudioPlayerSound, GainAndVolumeScaleItAndOffClosesTheLoudspeaker) {
 
 // ---- The AAC file player
 
-class FilePlayer : public testing::Test {
+class AacFilePlayer : public testing::Test {
  protected:
-  FilePlayer() {
+  AacFilePlayer() {
     EXPECT_EQ(ZOVORURE_AFPOpen(&player_), 0);
     ZOVORURE_AFPSetFUNMsgCB(player_, &messages_, OnMessage);
   }
-  ~FilePlayer() override { ZOVORURE_AFPClose(player_); }
+  ~AacFilePlayer() override { ZOVORURE_AFPClose(player_); }
 
   std::string MakeFile(const std::string& name, int hz, int rate, double seconds) {
     OutputOf({"ffmpeg", "-f", "lavfi", "-i",
@@ -417,7 +417,7 @@ class FilePlayer : public testing::Test {
   ZOVORURE_AFP* player_ = nullptr;
 };
 
-TEST_F(FilePlayer, LoadsTheWholeFramesAtTheFrontOfAFile) {
+TEST_F(AacFilePlayer, LoadsTheWholeFramesAtTheFrontOfAFile) {
   const Packet frame = AdtsFrame(20);
   const std::pair<Packet, uint32_t> cases[] = {
       {Join({frame, AdtsFrame(8191), AdtsFrame(7), frame}), 4 * 64},
@@ -448,7 +448,7 @@ TEST_F(FilePlayer, LoadsTheWholeFramesAtTheFrontOfAFile) {
 }
 
 // Permissions don't bind the superuser, so the test watches how the file is closed.
-TEST_F(FilePlayer, OpensItsFileOnlyForReading) {
+TEST_F(AacFilePlayer, OpensItsFileOnlyForReading) {
   const std::string path = folder_ / "file.aac";
   WriteFile(path, AdtsFrame(20));
   const int watch = inotify_init1(IN_NONBLOCK);
@@ -460,7 +460,7 @@ TEST_F(FilePlayer, OpensItsFileOnlyForReading) {
   close(watch);
 }
 
-TEST_F(FilePlayer, PlaysAtTheFilesOwnRateInPlaceOfTheOldFileAndPauses) {
+TEST_F(AacFilePlayer, PlaysAtTheFilesOwnRateInPlaceOfTheOldFileAndPauses) {
   SoundRig rig(22050);
   MakeFile("t\u00f6ne.aac", 440, 22050, 2.2);
   ASSERT_EQ(ZOVORURE_AFPStartPlay(player_, MakeFile("old.aac", 1000, 8000, 120).c_str()), 0);
@@ -487,7 +487,7 @@ TEST_F(FilePlayer, PlaysAtTheFilesOwnRateInPlaceOfTheOldFileAndPauses) {
   EXPECT_TRUE(Eventually([&] { return rig.CountPlaybackStreams() == 0; }));
 }
 
-TEST_F(FilePlayer, AFrameThatEndsOnASecondIsReportedOnce) {
+TEST_F(AacFilePlayer, AFrameThatEndsOnASecondIsReportedOnce) {
   const SoundRig rig;
   ASSERT_EQ(ZOVORURE_AFPStartPlay(player_, MakeFile("10ms.aac", 440, 96000, 1.2).c_str()), 0);
   ASSERT_TRUE(messages_.Receives(3));
@@ -496,7 +496,7 @@ TEST_F(FilePlayer, AFrameThatEndsOnASecondIsReportedOnce) {
 
 // ---- Calls from inside callbacks
 
-TEST_F(FilePlayer, ItsCallBackMayStartAgainWhileTheHostStartsAndStops) {
+TEST_F(AacFilePlayer, ItsCallBackMayStartAgainWhileTheHostStartsAndStops) {
   const SoundRig rig;
   const std::string path = MakeFile("short.aac", 440, 48000, 0.03);
   messages_.then = [&](const Message& message) {
@@ -516,7 +516,7 @@ size_t CountThreads() {
   return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator());
 }
 
-TEST_F(FilePlayer, EveryKindOfCallBackMayCloseItsHandle) {
+TEST_F(AacFilePlayer, EveryKindOfCallBackMayCloseItsHandle) {
   const SoundRig rig;
   std::thread([] {}).join();  // a sanitizer starts a thread of its own with the first
   const size_t threads = CountThreads();
