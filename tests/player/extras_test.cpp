@@ -17,6 +17,8 @@ class PlayerExtras : public testing::Test, protected CPlayerFile {
     ASSERT_EQ(OpenFile((dir_ / "a.rec").c_str(), 0), 0);
   }
 
+  void TearDown() override { Close(); }
+
   const TempDir dir_;
   const Stream stream_{{.frames = 15, .gop = 5, .fps = 100}};
 };
