@@ -1,6 +1,8 @@
 // Fifteen channels (five files, five streams and a group of five) under random controls from several threads, with
 // their handles closed and opened again all along.
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -221,6 +223,10 @@ int main(int argc, char** argv) {
   const davoravevor::test::TempDir state;
   setenv("XDG_STATE_HOME", state.path().c_str(), 1);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+  // Once a large block has been freed, glibc lets each of its up to 64 heaps keep twice that much unused. That slack
+  // builds up for a long time and would hide a slow leak; with a fixed threshold, what is resident is what is in use.
+  mallopt(M_MMAP_THRESHOLD, 128 << 10);
 
   Soak soak;
   std::puts("Warming up, so that what is made once for the process has been made.");
