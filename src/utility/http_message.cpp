@@ -147,7 +147,10 @@ std::optional<HttpHost> ParseHostHeader(std::string_view message) {
 std::optional<HttpResponseHead> ParseHttpResponseHead(std::string_view message) {
   const auto length = GetHttpHeaderLength(message);
   if (!length) return std::nullopt;
-  return HttpResponseHead{*length, FindHttpMarker(message, kConnectionClose).has_value(), HasStatus(message, "200")};
+  // The status line starts at the protocol, so that blank lines ahead of it are passed over as in the full parse.
+  std::string_view status = message.substr(0, *length);
+  if (const auto protocol = FindHttpMarker(status, kHttpProtocol)) status.remove_prefix(*protocol);
+  return HttpResponseHead{*length, FindHttpMarker(message, kConnectionClose).has_value(), HasStatus(status, "200")};
 }
 
 std::optional<HttpResponse> ParseHttpResponse(std::string_view message) {

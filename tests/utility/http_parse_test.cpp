@@ -89,11 +89,14 @@ TEST(HttpResponse, OnlyItsOwnStatusMakesASuccess) {
       {"HTTP/1.1 2000", false, 400},
       {"HTTP/1.1", false, 400},
   };
-  for (const auto& [line, ok, status] : cases) {
-    const std::string head = line + "\r\nX-Upstream: 200 OK\r\nContent-Length: 15\r\n\r\n";
-    const std::string message = head + "HTTP/1.1 200 OK, and more";
-    EXPECT_THAT(ParseHttpResponseHead(message), Optional(FieldsAre(head.size(), false, ok))) << line;
-    EXPECT_THAT(ParseHttpResponse(message), Optional(FieldsAre(status, "HTTP/1.1 200 OK"))) << line;
+  // A blank line ahead of the status line, as a peer may leave between two messages, changes nothing.
+  for (const std::string lead : {"", "\r\n"}) {
+    for (const auto& [line, ok, status] : cases) {
+      const std::string head = lead + line + "\r\nX-Upstream: 200 OK\r\nContent-Length: 15\r\n\r\n";
+      const std::string message = head + "HTTP/1.1 200 OK, and more";
+      EXPECT_THAT(ParseHttpResponseHead(message), Optional(FieldsAre(head.size(), false, ok))) << lead << line;
+      EXPECT_THAT(ParseHttpResponse(message), Optional(FieldsAre(status, "HTTP/1.1 200 OK"))) << lead << line;
+    }
   }
 }
 
