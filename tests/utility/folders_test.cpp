@@ -186,6 +186,16 @@ TEST_F(Folders, CleanUpDeletesTheOldestUntilBelowTheLimit) {
   EXPECT_THAT(Below("d"), UnorderedElementsAre("b", "folder", "folder/file"));
 }
 
+TEST_F(Folders, CleanUpDeletesALinkButNotWhatItLeadsTo) {
+  Make({"outside", "elsewhere/kept", "d/own"});
+  fs::create_symlink("../outside", "d/file link");
+  fs::create_directory_symlink("../elsewhere", "d/folder link");
+  DeleteOldestFilesA("d/", 0, true);
+  EXPECT_THAT(Below("d"), UnorderedElementsAre("folder link"));
+  EXPECT_EQ(ReadTextFile("outside"), "outside");
+  EXPECT_EQ(ReadTextFile("elsewhere/kept"), "elsewhere/kept");
+}
+
 TEST_F(Folders, CleanUpKeepsToItsTimeUnlessToldNotTo) {
   for (int i = 0; i < 10; ++i) Make({"d/" + std::to_string(i)});
   LetEachLookAtTheClockTakeASecond();
