@@ -53,11 +53,12 @@ Frames FramesOf(const VideoClip& clip) {
   return frames;
 }
 
-Frame Head(uint32_t video_codec, uint32_t audio_codec, uint64_t stamp = 0) {
+Frame Head(uint32_t video_codec, uint32_t audio_codec, uint64_t stamp = 0, uint8_t resolution = 0) {
   StreamAttr attr = {};
   attr.magic = ZOVORURE_STREAM_ATTR_MAGIC;
   attr.video_codec = video_codec;
   attr.audio_codec = audio_codec;
+  attr.resolution = resolution;
   return {ZOVORURE_FRAME_STREAM_ATTR, stamp, {BytesOf(attr).begin(), BytesOf(attr).end()}};
 }
 
@@ -263,6 +264,23 @@ TEST_P(Mp4Writer, PutsEachPictureAtItsOwnStamp) {
   // An older picture is dropped, and a clock that is set anew costs nothing.
   EXPECT_THAT(TimesOf(SamplesOf(path_, 'v')),
               Pointwise(DoubleNear(0.0001), {0.0, 0.04, 1.5, 1.5, 1.6, 7200.0, 7200.04, 7200.14}));
+}
+
+TEST_P(Mp4Writer, GivesTheLastPictureTheLengthThatTheResolutionClassSays) {
+  const Frames picture = Video(1);
+  for (const int resolution : {ZOVORURE_RESOLUTION_1080P, ZOVORURE_RESOLUTION_720P, ZOVORURE_RESOLUTION_D1,
+                               ZOVORURE_RESOLUTION_DEFAULT}) {
+    SCOPED_TRACE(resolution);
+    ASSERT_TRUE(writer_->OpenWriter(path_));
+    ASSERT_TRUE(Write(Head(VideoCodec(), 0, 0, static_cast<uint8_t>(resolution))));
+    ASSERT_TRUE(Write(picture[0]));
+    ASSERT_TRUE(writer_->CloseWriter());
+
+    const int fps = IsH265() && resolution == ZOVORURE_RESOLUTION_1080P ? 30 : 25;
+    const std::string duration =
+        OutputOf({"ffprobe", "-v", "error", "-show_entries", "stream=duration", "-of", "csv=p=0", path_});
+    EXPECT_NEAR(std::stod(duration), 1.0 / fps, 1e-5);
+  }
 }
 
 TEST_P(Mp4Writer, KeepsPitchAndPlaceOfSoundThatStartsLateAndPauses) {
