@@ -266,10 +266,40 @@ TEST_P(Mp4Writer, PutsEachPictureAtItsOwnStamp) {
               Pointwise(DoubleNear(0.0001), {0.0, 0.04, 1.5, 1.5, 1.6, 7200.0, 7200.04, 7200.14}));
 }
 
+TEST_P(Mp4Writer, GoesOnWithoutAPauseWhenTheClockIsSetBack) {
+  const Frames frames = Merged({Video(100), ToneFrames(kG711, 0.5, 3.5), {Gps(10, 1), Gps(11, 3)}});
+  const auto line = [](double from, double to, int second) {
+    const auto at = [](double time) {
+      const auto ms = std::llround(time * 1000);
+      char text[48];
+      std::snprintf(text, sizeof text, "00:00:%02lld,%03lld", ms / 1000, ms % 1000);
+      return std::string(text);
+    };
+    return at(from) + " --> " + at(to) + " 12:00:" + std::to_string(second) + " UTC 52.500000 N 13.250000 E";
+  };
+  for (const uint64_t step : {5 * kSecond, 60 * kSecond, kHour}) {
+    SCOPED_TRACE(step);
+    Frames set_back = frames;
+    for (Frame& frame : set_back) {
+      if (frame.stamp >= StampAt(2)) frame.stamp -= step;
+    }
+    Record(set_back);
+
+    // The new clock starts a little after the latest of sound and picture.
+    const auto times = TimesOf(SamplesOf(path_, 'v'));
+    ASSERT_EQ(times.size(), 100u);
+    const double shift = times[50] - 2;
+    EXPECT_THAT(shift, testing::AllOf(testing::Ge(0), testing::Le(0.04)));
+    for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], 0.04 * i + (i < 50 ? 0 : shift), 0.0001) << i;
+    EXPECT_THAT(EdgesOf(SoundOf(path_), 8000), Pointwise(DoubleNear(0.015 + shift), {0.5, 3.5}));
+    EXPECT_THAT(TextOf(path_), ElementsAre(line(1, 3 + shift, 10), line(3 + shift, 4 + shift, 11)));
+  }
+}
+
 TEST_P(Mp4Writer, GivesTheLastPictureTheLengthThatTheResolutionClassSays) {
   const Frames picture = Video(1);
-  for (const int resolution : {ZOVORURE_RESOLUTION_1080P, ZOVORURE_RESOLUTION_720P, ZOVORURE_RESOLUTION_D1,
-                               ZOVORURE_RESOLUTION_DEFAULT}) {
+  for (const int resolution :
+       {ZOVORURE_RESOLUTION_1080P, ZOVORURE_RESOLUTION_720P, ZOVORURE_RESOLUTION_D1, ZOVORURE_RESOLUTION_DEFAULT}) {
     SCOPED_TRACE(resolution);
     ASSERT_TRUE(writer_->OpenWriter(path_));
     ASSERT_TRUE(Write(Head(VideoCodec(), 0, 0, static_cast<uint8_t>(resolution))));
