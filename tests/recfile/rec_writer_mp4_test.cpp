@@ -267,7 +267,6 @@ TEST_P(Mp4Writer, PutsEachPictureAtItsOwnStamp) {
 }
 
 TEST_P(Mp4Writer, GoesOnWithoutAPauseWhenTheClockIsSetBack) {
-  const Frames frames = Merged({Video(100), ToneFrames(kG711, 0.5, 3.5), {Gps(10, 1), Gps(11, 3)}});
   const auto line = [](double from, double to, int second) {
     const auto at = [](double time) {
       const auto ms = std::llround(time * 1000);
@@ -277,22 +276,27 @@ TEST_P(Mp4Writer, GoesOnWithoutAPauseWhenTheClockIsSetBack) {
     };
     return at(from) + " --> " + at(to) + " 12:00:" + std::to_string(second) + " UTC 52.500000 N 13.250000 E";
   };
-  for (const uint64_t step : {5 * kSecond, 60 * kSecond, kHour}) {
-    SCOPED_TRACE(step);
-    Frames set_back = frames;
-    for (Frame& frame : set_back) {
-      if (frame.stamp >= StampAt(2)) frame.stamp -= step;
-    }
-    Record(set_back);
+  const Frames video = Video(100);
+  for (const Sound& sound : {kG711, kAac}) {
+    const Frames frames = Merged({video, ToneFrames(sound, 0.5, 3.5), {Gps(10, 1), Gps(11, 3)}});
+    for (const uint64_t step : {5 * kSecond, 60 * kSecond, kHour}) {
+      SCOPED_TRACE(testing::Message() << sound.codec << " back by " << step);
+      Frames set_back = frames;
+      for (Frame& frame : set_back) {
+        if (frame.stamp >= StampAt(2)) frame.stamp -= step;
+      }
+      Record(set_back, sound.codec);
 
-    // The new clock starts a little after the latest of sound and picture.
-    const auto times = TimesOf(SamplesOf(path_, 'v'));
-    ASSERT_EQ(times.size(), 100u);
-    const double shift = times[50] - 2;
-    EXPECT_THAT(shift, testing::AllOf(testing::Ge(0), testing::Le(0.04)));
-    for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], 0.04 * i + (i < 50 ? 0 : shift), 0.0001) << i;
-    EXPECT_THAT(EdgesOf(SoundOf(path_), 8000), Pointwise(DoubleNear(0.015 + shift), {0.5, 3.5}));
-    EXPECT_THAT(TextOf(path_), ElementsAre(line(1, 3 + shift, 10), line(3 + shift, 4 + shift, 11)));
+      // The new clock starts a little after the latest of sound and picture.
+      const auto times = TimesOf(SamplesOf(path_, 'v'));
+      ASSERT_EQ(times.size(), 100u);
+      const double shift = times[50] - 2;
+      EXPECT_THAT(shift, testing::AllOf(testing::Ge(0), testing::Le(0.04)));
+      for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], 0.04 * i + (i < 50 ? 0 : shift), 0.0001) << i;
+      const double slack = 0.015 + shift + (sound.format == "adts" ? sound.frame_seconds() / 2 : 0);
+      EXPECT_THAT(EdgesOf(SoundOf(path_), sound.track_rate()), Pointwise(DoubleNear(slack), {0.5, 3.5}));
+      EXPECT_THAT(TextOf(path_), ElementsAre(line(1, 3 + shift, 10), line(3 + shift, 4 + shift, 11)));
+    }
   }
 }
 
