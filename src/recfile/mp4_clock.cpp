@@ -19,7 +19,7 @@ bool IsNear(uint64_t time, int64_t latest, int64_t max_back) {
 }  // namespace
 
 int64_t Mp4Clock::Advance(Medium* own, const Medium& other, uint64_t stamp) {
-  // A medium starts on the clock that the other is on, and its first stamp may lie before the other's latest as far as
+  // A medium starts on the clock that the other is on, and its first stamp may lie as far before the other's latest as
   // after it.
   if (!own->latest) own->origin = other.origin;
   const int64_t max_back = own->latest ? kMaxStepBack : kMaxLeap;
