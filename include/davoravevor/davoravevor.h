@@ -252,7 +252,8 @@ typedef void (*DisplayCallBack)(HWND window, uint32_t width, uint32_t height, ui
  * An MP4 recording has a video track, and an audio and a text track when those get frames:
  * - It begins at the first I-frame that has its parameter sets and follows ZOVORURE_SetFileHead. Pictures are stored as
  *   they come, each at its stamp. One that is older than the last is dropped, with result 0. A stamp more than six
- *   hours from the others is taken for a clock that was set, and the recording goes on without a pause.
+ *   hours after the others, or more than two seconds before them, is taken for a clock that was set, and the recording
+ *   goes on without a pause.
  * - Sound stays within one AAC frame of its stamps, and silence fills its gaps. AAC, raw or with ADTS headers, is
  *   stored as it comes, and other sound becomes AAC at 8000 Hz. After a change of codec or rate, sound is re-encoded to
  *   the format that the track has; it is refused when that is stereo, or at a rate that no ZOVORURE_AUDIO_AAC_... has.
@@ -282,7 +283,8 @@ ZOVORURE_API int ZOVORURE_OpenWriterEx(ZOVORURE_Writer** writer, const char* pat
 ZOVORURE_API int ZOVORURE_OpenWriterWEx(ZOVORURE_Writer** writer, const wchar_t* path, uint32_t* recorded_ms);
 
 /* With `enable` nonzero, the begin that a native recording states once it is closed; otherwise that is the local time
- * at which it was written. `year` is the full year. 0, or 1 for year 0, which cancels an earlier call. */
+ * at which it was written, and a closed recording that is continued keeps the begin that it states. `year` is the full
+ * year. 0, or 1 for year 0, which cancels an earlier call. */
 ZOVORURE_API int ZOVORURE_SetFileBeginTime(ZOVORURE_Writer* writer, uint32_t enable, uint32_t year, uint32_t month,
                                            uint32_t day, uint32_t seconds_of_day);
 

@@ -5,24 +5,34 @@
 namespace davoravevor {
 namespace {
 
-constexpr uint64_t kMaxLeap = 6 * 3600 * 1'000'000ULL;
+constexpr int64_t kMaxLeap = int64_t{6} * 3600 * 1'000'000;
+// Pictures stamped with their display times go back by the few frames that B-frames reorder: well under a second at
+// the rates that recorders use. A clock that is set back goes back by seconds at least, and each second that this
+// allows costs a second of pictures when it is set back by less.
+constexpr int64_t kMaxStepBack = 2'000'000;
 constexpr int64_t kStepOverLeap = 40'000;
 
-bool IsNear(uint64_t time, int64_t other) {
-  return time - other + kMaxLeap <= 2 * kMaxLeap;
+bool IsNear(uint64_t time, int64_t latest, int64_t max_back) {
+  return time - latest + max_back <= static_cast<uint64_t>(max_back + kMaxLeap);
 }
 
 }  // namespace
 
 int64_t Mp4Clock::Advance(Medium* own, const Medium& other, uint64_t stamp) {
+  // A medium starts on the clock that the other is on, and its first stamp may lie as far before the other's latest as
+  // after it.
+  if (!own->latest) own->origin = other.origin;
+  const int64_t max_back = own->latest ? kMaxStepBack : kMaxLeap;
   const auto fits = [&](uint64_t origin) {
-    return IsNear(stamp - origin, own->latest) || IsNear(stamp - origin, other.latest);
+    return (own->latest && IsNear(stamp - origin, *own->latest, kMaxStepBack)) ||
+           (other.latest && IsNear(stamp - origin, *other.latest, max_back));
   };
   if (!fits(own->origin)) {
-    own->origin = fits(other.origin) ? other.origin : stamp - (std::max(own->latest, other.latest) + kStepOverLeap);
+    const int64_t latest = std::max(own->latest.value_or(0), other.latest.value_or(0));
+    own->origin = fits(other.origin) ? other.origin : stamp - (latest + kStepOverLeap);
   }
   const auto time = static_cast<int64_t>(stamp - own->origin);
-  own->latest = std::max(own->latest, time);
+  own->latest = std::max(own->latest.value_or(time), time);
   return time;
 }
 

@@ -21,7 +21,7 @@ void Allocate(RecFrame* frame, uint32_t capacity) {
 }  // namespace
 
 void RecFrameReleaser::operator()(RecFrame* frame) const {
-  reader->ReleaseFrame(frame);
+  reader->PutFrameBuffer(frame);
 }
 
 std::unique_ptr<CRecFile> CRecFile::CreateRecFile(const std::string& path) {
@@ -61,7 +61,7 @@ RecFramePtr CRecFile::GetFrameBuffer(uint32_t length) {
   return RecFramePtr(frame, {this});
 }
 
-void CRecFile::ReleaseFrame(RecFrame* frame) {
+void CRecFile::PutFrameBuffer(RecFrame* frame) {
   CAutoLock guard(&pool_lock_);
   free_frames_.push_back(frame);
 }

@@ -93,7 +93,7 @@ class CRecFile {
   friend RecFrameReleaser;
 
   void CreatePool();
-  void ReleaseFrame(RecFrame* frame);
+  void PutFrameBuffer(RecFrame* frame);
 
   std::array<RecFrame, kPoolFrames> frames_;
   CMutexLock pool_lock_;

@@ -63,6 +63,29 @@ TEST(Recordings, AreWrittenContinuedAndLookedInto) {
   EXPECT_EQ(ZOVORURE_OpenWriterWEx(&writer, (wide_path + L"/below").c_str(), &recorded_ms), -1);
 }
 
+TEST(Recordings, AnAppendKeepsTheBeginThatTheFileStates) {
+  const TempDir dir;
+  const std::string path = dir / "stated";
+  ZOVORURE_Writer* writer = nullptr;
+  ASSERT_EQ(ZOVORURE_OpenWriter(&writer, path.c_str()), 0);
+  EXPECT_EQ(ZOVORURE_SetFileBeginTime(writer, 1, 2024, 2, 29, 45296), 0);
+  EXPECT_EQ(Write(writer, ZOVORURE_FRAME_I, 1000), 0);
+  EXPECT_EQ(ZOVORURE_CloseWriter(writer), 0);
+
+  uint32_t recorded_ms = 0;
+  ASSERT_EQ(ZOVORURE_OpenWriterEx(&writer, path.c_str(), &recorded_ms), 0);
+  EXPECT_EQ(Write(writer, ZOVORURE_FRAME_I, 2000), 0);
+  EXPECT_EQ(ZOVORURE_CloseWriter(writer), 0);
+
+  ZOVORURE_Reader* reader = nullptr;
+  ASSERT_EQ(ZOVORURE_OpenReader(&reader, path.c_str()), 0);
+  RecFileSummary summary;
+  ASSERT_EQ(ZOVORURE_ReadFileInfo(reader, &summary), 0);
+  EXPECT_THAT((std::bit_cast<std::array<uint16_t, 8>>(summary.begin_time)), ElementsAre(24, 2, 0, 29, 12, 34, 56, 0));
+  EXPECT_EQ(summary.nTotalMinSecond, 1000U);
+  EXPECT_EQ(ZOVORURE_CloseReader(reader), 0);
+}
+
 TEST(Recordings, AFullDiskIsReportedAndLeavesAFileThatOpens) {
   const TempDir dir;
   ZOVORURE_Writer* writer = nullptr;

@@ -53,11 +53,12 @@ Frames FramesOf(const VideoClip& clip) {
   return frames;
 }
 
-Frame Head(uint32_t video_codec, uint32_t audio_codec, uint64_t stamp = 0) {
+Frame Head(uint32_t video_codec, uint32_t audio_codec, uint64_t stamp = 0, uint8_t resolution = 0) {
   StreamAttr attr = {};
   attr.magic = ZOVORURE_STREAM_ATTR_MAGIC;
   attr.video_codec = video_codec;
   attr.audio_codec = audio_codec;
+  attr.resolution = resolution;
   return {ZOVORURE_FRAME_STREAM_ATTR, stamp, {BytesOf(attr).begin(), BytesOf(attr).end()}};
 }
 
@@ -263,6 +264,57 @@ TEST_P(Mp4Writer, PutsEachPictureAtItsOwnStamp) {
   // An older picture is dropped, and a clock that is set anew costs nothing.
   EXPECT_THAT(TimesOf(SamplesOf(path_, 'v')),
               Pointwise(DoubleNear(0.0001), {0.0, 0.04, 1.5, 1.5, 1.6, 7200.0, 7200.04, 7200.14}));
+}
+
+TEST_P(Mp4Writer, GoesOnWithoutAPauseWhenTheClockIsSetBack) {
+  const auto line = [](double from, double to, int second) {
+    const auto at = [](double time) {
+      const auto ms = std::llround(time * 1000);
+      char text[48];
+      std::snprintf(text, sizeof text, "00:00:%02lld,%03lld", ms / 1000, ms % 1000);
+      return std::string(text);
+    };
+    return at(from) + " --> " + at(to) + " 12:00:" + std::to_string(second) + " UTC 52.500000 N 13.250000 E";
+  };
+  const Frames video = Video(100);
+  for (const Sound& sound : {kG711, kAac}) {
+    const Frames frames = Merged({video, ToneFrames(sound, 0.5, 3.5), {Gps(10, 1), Gps(11, 3)}});
+    for (const uint64_t step : {5 * kSecond, 60 * kSecond, kHour}) {
+      SCOPED_TRACE(testing::Message() << sound.codec << " back by " << step);
+      Frames set_back = frames;
+      for (Frame& frame : set_back) {
+        if (frame.stamp >= StampAt(2)) frame.stamp -= step;
+      }
+      Record(set_back, sound.codec);
+
+      // The new clock starts a little after the latest of sound and picture.
+      const auto times = TimesOf(SamplesOf(path_, 'v'));
+      ASSERT_EQ(times.size(), 100u);
+      const double shift = times[50] - 2;
+      EXPECT_THAT(shift, testing::AllOf(testing::Ge(0), testing::Le(0.04)));
+      for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], 0.04 * i + (i < 50 ? 0 : shift), 0.0001) << i;
+      const double slack = 0.015 + shift + (sound.format == "adts" ? sound.frame_seconds() / 2 : 0);
+      EXPECT_THAT(EdgesOf(SoundOf(path_), sound.track_rate()), Pointwise(DoubleNear(slack), {0.5, 3.5}));
+      EXPECT_THAT(TextOf(path_), ElementsAre(line(1, 3 + shift, 10), line(3 + shift, 4 + shift, 11)));
+    }
+  }
+}
+
+TEST_P(Mp4Writer, GivesTheLastPictureTheLengthThatTheResolutionClassSays) {
+  const Frames picture = Video(1);
+  for (const int resolution :
+       {ZOVORURE_RESOLUTION_1080P, ZOVORURE_RESOLUTION_720P, ZOVORURE_RESOLUTION_D1, ZOVORURE_RESOLUTION_DEFAULT}) {
+    SCOPED_TRACE(resolution);
+    ASSERT_TRUE(writer_->OpenWriter(path_));
+    ASSERT_TRUE(Write(Head(VideoCodec(), 0, 0, static_cast<uint8_t>(resolution))));
+    ASSERT_TRUE(Write(picture[0]));
+    ASSERT_TRUE(writer_->CloseWriter());
+
+    const int fps = IsH265() && resolution == ZOVORURE_RESOLUTION_1080P ? 30 : 25;
+    const std::string duration =
+        OutputOf({"ffprobe", "-v", "error", "-show_entries", "stream=duration", "-of", "csv=p=0", path_});
+    EXPECT_NEAR(std::stod(duration), 1.0 / fps, 1e-5);
+  }
 }
 
 TEST_P(Mp4Writer, KeepsPitchAndPlaceOfSoundThatStartsLateAndPauses) {
