@@ -2,7 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <numeric>
+
 #include "foundation/manual_clock.h"
+#include "foundation/settings.h"
 #include "player/stream_player.h"
 #include "recfile/rec_file.h"
 #include "support/files.h"
@@ -14,12 +17,16 @@ namespace {
 
 using Payload = std::vector<uint8_t>;
 
+// Gives what must not happen the time to happen.
+void Linger() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+}
+
 // A live player that has fallen behind: its clock stands still, the first picture is on screen, two more wait, and
 // nothing else leaves the video queue unless the player drops it or it is user data.
 class BehindLiveStream : public testing::Test {
  protected:
   static constexpr int32_t kQueueBytes = 720000;
-
 
   void TearDown() override { player_.reset(); }
 
@@ -57,6 +64,60 @@ class BehindLiveStream : public testing::Test {
   std::unique_ptr<CPlayerStream> player_;
 };
 
+TEST_F(BehindLiveStream, DropsVideoUpToAnIFrameTenSecondsPastItsMaximumDelay) {
+  struct Case {
+    std::vector<std::pair<uint32_t, uint64_t>> frames;  // type, and ms from the first
+    std::vector<int> kept;                              // of those frames
+  };
+  constexpr uint32_t kI = ZOVORURE_FRAME_I, kP = ZOVORURE_FRAME_P;
+  const Case cases[] = {
+      {{{kP, 0}, {kI, 1000}, {kP, 11999}}, {0, 1, 2}},
+      {{{kP, 0}, {kI, 1000}, {kP, 12000}}, {1, 2}},
+      {{{kI, 0}, {kP, 21999}}, {0, 1}},  // an I-frame at the head stays until 20 s past
+      {{{kI, 0}, {kP, 1000}, {kI, 2000}, {kP, 22000}}, {2, 3}},
+  };
+  for (const Case& c : cases) {
+    Open();
+    for (size_t i = 0; i < c.frames.size(); ++i) {
+      const auto [type, ms] = c.frames[i];
+      ASSERT_EQ(Input({type, 10'000'000 + ms * 1000, Payload(100 << i)}), 0);
+    }
+    const uint32_t kept =
+        std::accumulate(c.kept.begin(), c.kept.end(), 0U, [](uint32_t sum, int i) { return sum + (100U << i); });
+    EXPECT_TRUE(Eventually([&] { return kQueueBytes - FreeBytes() == kept; })) << "case " << &c - cases;
+    Linger();
+    EXPECT_EQ(kQueueBytes - FreeBytes(), kept) << "case " << &c - cases;
+  }
+}
+
+TEST_F(BehindLiveStream, AQueueFullOfBytesGrowsUnlessItHoldsEightHundredFrames) {
+  struct Case {
+    size_t frames;
+    int result;
+    uint32_t factor;
+  };
+  for (const Case& c :
+       {Case{100, 0, 8}, {249, 0, 8}, {250, 0, 4}, {499, 0, 4}, {500, 0, 2}, {799, 0, 2}, {800, -3, 1}, {900, -3, 1}}) {
+    Open();
+    for (const Frame& frame : Filler(ZOVORURE_FRAME_P, 1, c.frames, kQueueBytes)) ASSERT_EQ(Input(frame), 0);
+    ASSERT_EQ(FreeBytes(), 0U);
+    EXPECT_EQ(Input({ZOVORURE_FRAME_P, 1, Payload(10)}), c.result) << c.frames;
+    EXPECT_EQ(FreeBytes(), c.result == 0 ? (c.factor - 1) * kQueueBytes - 10 : 0) << c.frames;
+  }
+}
+
+TEST_F(BehindLiveStream, DeliversUserDataAtOnceWhilePicturesWait) {
+  Open();
+  static std::atomic<int> delivered = 0;
+  player_->SetUsrDataBack(nullptr, [](const uint8_t*, uint32_t, uint32_t, uint64_t, void*) { ++delivered; });
+  ASSERT_EQ(Input({ZOVORURE_FRAME_USER_DATA + 5, 0, {'g', 'p', 's'}}), 0);
+  EXPECT_TRUE(Eventually([&] { return delivered == 1; })) << "at the head of the queue";
+  ASSERT_EQ(Input({ZOVORURE_FRAME_P, 1, {1}}), 0);
+  ASSERT_EQ(Input({ZOVORURE_FRAME_USER_DATA, 0, {'g', 'p', 's'}}), 0);
+  Linger();
+  EXPECT_EQ(delivered, 1) << "behind a picture that waits";
+}
+
 // A host offers a refused frame again, as it is told to; the recording holds it once all the same.
 class RecordingBehindLiveStream : public BehindLiveStream {
  protected:
@@ -86,12 +147,14 @@ TEST_F(RecordingBehindLiveStream, KeepsAFrameOnceThatIsOfferedAgainAfterARefusal
   };
   const std::vector<Frame> video_filler = Filler(ZOVORURE_FRAME_P, 1, 800, kQueueBytes);
   const Case cases[] = {
-      {"picture", video_filler, {ZOVORURE_FRAME_P + 3, 2, Payload(64, 1)}, [&] {
-         player_->SetPlayBuffer(2 * kQueueBytes);
-       }},
-      {"user data", video_filler, {ZOVORURE_FRAME_USER_DATA, 0, Payload(64, 1)}, [&] {
-         player_->SetPlayBuffer(2 * kQueueBytes);
-       }},
+      {"picture",
+       video_filler,
+       {ZOVORURE_FRAME_P + 3, 2, Payload(64, 1)},
+       [&] { player_->SetPlayBuffer(2 * kQueueBytes); }},
+      {"user data",
+       video_filler,
+       {ZOVORURE_FRAME_USER_DATA, 0, Payload(64, 1)},
+       [&] { player_->SetPlayBuffer(2 * kQueueBytes); }},
       {"sound",
        Filler(ZOVORURE_FRAME_AUDIO, stream_.StampOf(0), 3, 450000),
        {ZOVORURE_FRAME_AUDIO, stream_.StampOf(0), Payload(150000, 1)},
@@ -114,6 +177,54 @@ TEST_F(RecordingBehindLiveStream, KeepsAFrameOnceThatIsOfferedAgainAfterARefusal
     for (const Frame& frame : {c.refused, alike, alike}) Note(&wanted, frame.data);
     EXPECT_EQ(Recorded(), wanted) << c.name;
   }
+}
+
+TEST(StreamInput, MapsTheCodesOfTheFramedStream) {
+  const std::pair<FrameType, FrameType> cases[] = {
+      {ZOVORURE_FRAME_STREAM_ATTR, ZOVORURE_FRAME_STREAM_ATTR},
+      {ZOVORURE_FRAME_RESERVED, ZOVORURE_FRAME_RESERVED},
+      {0x63643000, ZOVORURE_FRAME_I},
+      {0x63643100, ZOVORURE_FRAME_P},
+      {0x63643230, ZOVORURE_FRAME_AUDIO},
+      {0x63643939, ZOVORURE_FRAME_USER_DATA},
+      {0x63643200, 0x63643939},  // sound of another kind
+      {0x62773100, 0x63643939},  // the sound of native files
+      {0x63643900, 0x63643939},
+      {0x63643800, 0x63643939},
+      {0x63643035, 0x63643939},  // a video code is compared whole
+      {ZOVORURE_FRAME_USER_DATA, 0x63643939},
+  };
+  for (const auto& [parsed, mapped] : cases) EXPECT_EQ(CPlayerStream::MapParsedType(parsed), mapped) << parsed;
+}
+
+// Only what the decoder is chosen by.
+struct DecoderChoice : CBasePlayer {
+  using CBasePlayer::DecoderCodec;
+  using CBasePlayer::VideoSetup;
+};
+
+TEST(DecoderChoice, AFixedDecoderReplacesOnlyTheH264Ones) {
+  struct Case {
+    int32_t fixed;
+    uint32_t codec;
+    uint32_t chosen;
+  };
+  for (const Case& c : {Case{-1, 0, 0},
+                        {-1, 1, 1},
+                        {2, 0, 0},
+                        {2, 1, 1},
+                        {0, 1, 0},
+                        {0, 2, 0},
+                        {1, 0, 1},
+                        {1, 2, 1},
+                        {0, 3, 3},
+                        {1, 3, 3},
+                        {0, 4, 4},
+                        {1, 4, 4}}) {
+    g_nFixedDecoder = c.fixed;
+    EXPECT_EQ(DecoderChoice::DecoderCodec({.codec = c.codec}), c.chosen) << c.fixed << " for " << c.codec;
+  }
+  g_nFixedDecoder = -1;
 }
 
 }  // namespace
