@@ -776,7 +776,8 @@ ZOVORURE_API int ZOVORURE_SeekIFramStamp(PlayHandle* handle, uint64_t stamp);
 ZOVORURE_API int ZOVORURE_PlayOneFrameData(PlayHandle* handle, uint32_t backward, uint32_t i_frames_only);
 
 /* Records whole frames from the next I-frame on, to an MP4 file for a ".mp4" name and a native one otherwise.
- * `path_kind` is ZOVORURE_PATH_... Frames are recorded as they arrive, even those that a full queue refuses; in
+ * `path_kind` is ZOVORURE_PATH_... Frames are recorded as they arrive, each once: one that a full queue refuses is
+ * recorded then, and not when the host offers it again right after (the same type, stamp and length); in
  * ZOVORURE_STREAM_TEMP_FILE, as they are read back. A reset, a second StreamAttr and a video frame that can't be
  * written end the recording; an MP4 file needs its StreamAttr before its first I-frame. 0 when a recording runs
  * afterwards, 1 when none does. */

@@ -21,7 +21,7 @@ int CPlayerStream::InputFrameData(FrameType type, uint64_t stamp, Bytes payload)
   if (type == ZOVORURE_FRAME_RESERVED) return ZOVORURE_TYPE_REFUSED;
 
   const bool first_i_frame = IsIFrame(type) && !i_frame_received_.exchange(true);
-  if (!store_.IsOpen()) return RouteFrame(type, stamp, payload);
+  if (!store_.IsOpen()) return RouteFrame(type, stamp, payload, true);
 
   if (!store_.WriteTempFrame(type, stamp, payload)) return ZOVORURE_BUFFER_FULL;
   // With entries ahead of this one, the play thread isn't waiting for input.
@@ -29,7 +29,7 @@ int CPlayerStream::InputFrameData(FrameType type, uint64_t stamp, Bytes payload)
   return ZOVORURE_OK;
 }
 
-int CPlayerStream::RouteFrame(FrameType type, uint64_t stamp, Bytes payload) {
+int CPlayerStream::RouteFrame(FrameType type, uint64_t stamp, Bytes payload, bool from_host) {
   int result = ZOVORURE_ERROR;
   switch (WithoutChannel(type)) {
     case ZOVORURE_FRAME_I:
@@ -43,7 +43,9 @@ int CPlayerStream::RouteFrame(FrameType type, uint64_t stamp, Bytes payload) {
       result = InputAudioFrame(type, stamp, payload);
       break;
   }
-  recorder_.OnFrame(type, stamp, payload);  // a player that can't keep up costs the recording nothing
+  // A player that can't keep up costs the recording nothing. The host offers a refused frame again; a frame read back
+  // from the temporary file doesn't come again.
+  recorder_.OnFrame(type, stamp, payload, from_host && result == ZOVORURE_BUFFER_FULL);
   return result;
 }
 

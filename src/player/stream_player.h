@@ -66,7 +66,7 @@ class CPlayerStream final : public CBasePlayer {
   void Reset() REQUIRES(control_lock_, play_lock_);
 
   // Queues and records a frame that comes from the host or back from the temporary file.
-  int RouteFrame(FrameType type, uint64_t stamp, Bytes payload);
+  int RouteFrame(FrameType type, uint64_t stamp, Bytes payload, bool from_host);
   int InputVideoFrame(FrameType type, uint64_t stamp, Bytes payload);
   int InputAudioFrame(FrameType type, uint64_t stamp, Bytes payload);
   void GrowVideoQueue(size_t frame_bytes);

@@ -1,5 +1,7 @@
 #include "player/stream_recorder.h"
 
+#include <utility>
+
 #include "foundation/log.h"
 
 namespace davoravevor {
@@ -10,6 +12,7 @@ bool StreamRecorder::Start(const std::string& path) {
   std::unique_ptr<CRecWriter> writer = CRecWriter::CreateRecWriter(path);
   if (!writer->OpenWriter(path)) return false;
   writer_ = std::move(writer);
+  refused_.reset();
   WriteHead();
   return IsRecording();
 }
@@ -32,11 +35,17 @@ void StreamRecorder::OnStreamAttr(const StreamAttr& attr) {
   WriteHead();
 }
 
-void StreamRecorder::OnFrame(FrameType type, uint64_t stamp, Bytes payload) {
+void StreamRecorder::OnFrame(FrameType type, uint64_t stamp, Bytes payload, bool refused) {
   CAutoLock guard(&lock_);
+  const Offer offer{type, stamp, payload.size()};
+  // Only the very next frame is taken for the refused one, so that a later frame that merely looks like it is kept.
+  const bool written_before = std::exchange(refused_, std::nullopt) == offer;
+  if (!writer_) return;
   // One packet of sound that an MP4 writer can't decode is no reason to lose all that follows. When it is the disk that
   // fails, the next picture shows it.
-  if (writer_ && !writer_->WriteFrame(type, stamp, payload, nullptr) && IsVideoFrame(type)) StopAfterFailure();
+  if (!written_before && !writer_->WriteFrame(type, stamp, payload, nullptr) && IsVideoFrame(type))
+    return StopAfterFailure();
+  if (refused) refused_ = offer;
 }
 
 void StreamRecorder::WriteHead() {

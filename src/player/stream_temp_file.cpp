@@ -103,7 +103,7 @@ std::optional<FrameType> CPlayerStream::PlayIndexedFrame() {
   const std::optional<TempFrameStore::Frame> frame = store_.ReadIndexedFrame(&read_buffer_);
   if (!frame) return std::nullopt;
   if (IsVideoFrame(frame->type)) read_ahead_.OnQueued(frame->stamp, frame->number);
-  RouteFrame(frame->type, frame->stamp, frame->payload);
+  RouteFrame(frame->type, frame->stamp, frame->payload, false);
   return frame->type;
 }
 

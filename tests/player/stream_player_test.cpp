@@ -1,0 +1,231 @@
+// The stream player's input, live pacing and recording, driven through its own calls on a clock that stands still.
+
+#include <gmock/gmock.h>
+
+#include <numeric>
+
+#include "foundation/manual_clock.h"
+#include "foundation/settings.h"
+#include "player/stream_player.h"
+#include "recfile/rec_file.h"
+#include "support/files.h"
+#include "support/stream.h"
+#include "support/wait.h"
+
+namespace davoravevor::test {
+namespace {
+
+using Payload = std::vector<uint8_t>;
+
+// Gives what must not happen the time to happen.
+void Linger() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+}
+
+// A live player that has fallen behind: its clock stands still, the first picture is on screen, two more wait, and
+// nothing else leaves the video queue unless the player drops it or it is user data.
+class BehindLiveStream : public testing::Test {
+ protected:
+  static constexpr int32_t kQueueBytes = 720000;
+
+  void TearDown() override { player_.reset(); }
+
+  // Starts again with a new player, since only the first picture of a player is shown at once.
+  void Open() {
+    player_ = std::make_unique<CPlayerStream>();
+    player_->SetStreamMode(ZOVORURE_STREAM_LIVE);
+    ASSERT_EQ(player_->OpenStream(kQueueBytes, 0), 0);
+    ASSERT_EQ(player_->SetDelayTime(1000, 2000), 0);
+    if (!record_to_.empty()) {
+      ASSERT_EQ(player_->StartPlayRecord(record_to_.c_str(), ZOVORURE_PATH_NARROW), 0);
+    }
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Input(stream_.frames[i]), 0);
+    ASSERT_TRUE(Eventually([&] { return FreeBytes() == kQueueBytes; }));
+  }
+
+  int Input(const Frame& frame) { return player_->InputFrameData(frame.type, frame.stamp, frame.data); }
+
+  uint32_t FreeBytes() const {
+    uint32_t free = 0;
+    player_->GetSourceBufferRemain(&free);
+    return free;
+  }
+
+  // `count` frames that fill `bytes` exactly.
+  static std::vector<Frame> Filler(uint32_t type, uint64_t stamp, size_t count, size_t bytes) {
+    std::vector<Frame> frames(count, Frame{type, stamp, Payload(bytes / count, 0x11)});
+    frames.back().data.resize(bytes - (count - 1) * (bytes / count), 0x11);
+    return frames;
+  }
+
+  const ManualClock time_;
+  const Stream stream_{{.frames = 3}};
+  std::string record_to_;
+  std::unique_ptr<CPlayerStream> player_;
+};
+
+TEST_F(BehindLiveStream, DropsVideoUpToAnIFrameTenSecondsPastItsMaximumDelay) {
+  struct Case {
+    std::vector<std::pair<uint32_t, uint64_t>> frames;  // type, and ms from the first
+    std::vector<int> kept;                              // of those frames
+  };
+  constexpr uint32_t kI = ZOVORURE_FRAME_I, kP = ZOVORURE_FRAME_P;
+  const Case cases[] = {
+      {{{kP, 0}, {kI, 1000}, {kP, 11999}}, {0, 1, 2}},
+      {{{kP, 0}, {kI, 1000}, {kP, 12000}}, {1, 2}},
+      {{{kI, 0}, {kP, 21999}}, {0, 1}},  // an I-frame at the head stays until 20 s past
+      {{{kI, 0}, {kP, 1000}, {kI, 2000}, {kP, 22000}}, {2, 3}},
+  };
+  for (const Case& c : cases) {
+    Open();
+    for (size_t i = 0; i < c.frames.size(); ++i) {
+      const auto [type, ms] = c.frames[i];
+      ASSERT_EQ(Input({type, 10'000'000 + ms * 1000, Payload(100 << i)}), 0);
+    }
+    const uint32_t kept =
+        std::accumulate(c.kept.begin(), c.kept.end(), 0U, [](uint32_t sum, int i) { return sum + (100U << i); });
+    EXPECT_TRUE(Eventually([&] { return kQueueBytes - FreeBytes() == kept; })) << "case " << &c - cases;
+    Linger();
+    EXPECT_EQ(kQueueBytes - FreeBytes(), kept) << "case " << &c - cases;
+  }
+}
+
+TEST_F(BehindLiveStream, AQueueFullOfBytesGrowsUnlessItHoldsEightHundredFrames) {
+  struct Case {
+    size_t frames;
+    int result;
+    uint32_t factor;
+  };
+  for (const Case& c :
+       {Case{100, 0, 8}, {249, 0, 8}, {250, 0, 4}, {499, 0, 4}, {500, 0, 2}, {799, 0, 2}, {800, -3, 1}, {900, -3, 1}}) {
+    Open();
+    for (const Frame& frame : Filler(ZOVORURE_FRAME_P, 1, c.frames, kQueueBytes)) ASSERT_EQ(Input(frame), 0);
+    ASSERT_EQ(FreeBytes(), 0U);
+    EXPECT_EQ(Input({ZOVORURE_FRAME_P, 1, Payload(10)}), c.result) << c.frames;
+    EXPECT_EQ(FreeBytes(), c.result == 0 ? (c.factor - 1) * kQueueBytes - 10 : 0) << c.frames;
+  }
+}
+
+TEST_F(BehindLiveStream, DeliversUserDataAtOnceWhilePicturesWait) {
+  Open();
+  static std::atomic<int> delivered = 0;
+  player_->SetUsrDataBack(nullptr, [](const uint8_t*, uint32_t, uint32_t, uint64_t, void*) { ++delivered; });
+  ASSERT_EQ(Input({ZOVORURE_FRAME_USER_DATA + 5, 0, {'g', 'p', 's'}}), 0);
+  EXPECT_TRUE(Eventually([&] { return delivered == 1; })) << "at the head of the queue";
+  ASSERT_EQ(Input({ZOVORURE_FRAME_P, 1, {1}}), 0);
+  ASSERT_EQ(Input({ZOVORURE_FRAME_USER_DATA, 0, {'g', 'p', 's'}}), 0);
+  Linger();
+  EXPECT_EQ(delivered, 1) << "behind a picture that waits";
+}
+
+// A host offers a refused frame again, as it is told to; the recording holds it once all the same.
+class RecordingBehindLiveStream : public BehindLiveStream {
+ protected:
+  RecordingBehindLiveStream() { record_to_ = dir_ / "a.rec"; }
+
+  // Each frame as its length and its last byte.
+  using Summary = std::vector<std::pair<size_t, uint8_t>>;
+  static void Note(Summary* frames, Bytes payload) { frames->emplace_back(payload.size(), payload.back()); }
+
+  Summary Recorded() {
+    player_->StopPlayRecord();
+    Summary frames;
+    const std::unique_ptr<CRecFile> reader = CRecFile::CreateRecFile(record_to_);
+    while (const RecFramePtr frame = reader ? reader->ReadFrame() : nullptr) Note(&frames, frame->payload());
+    return frames;
+  }
+
+  const TempDir dir_;
+};
+
+TEST_F(RecordingBehindLiveStream, KeepsAFrameOnceThatIsOfferedAgainAfterARefusal) {
+  struct Case {
+    const char* name;
+    std::vector<Frame> filler;  // until the queue refuses
+    Frame refused;
+    std::function<void()> make_room;
+  };
+  const std::vector<Frame> video_filler = Filler(ZOVORURE_FRAME_P, 1, 800, kQueueBytes);
+  const Case cases[] = {
+      {"picture",
+       video_filler,
+       {ZOVORURE_FRAME_P + 3, 2, Payload(64, 1)},
+       [&] { player_->SetPlayBuffer(2 * kQueueBytes); }},
+      {"user data",
+       video_filler,
+       {ZOVORURE_FRAME_USER_DATA, 0, Payload(64, 1)},
+       [&] { player_->SetPlayBuffer(2 * kQueueBytes); }},
+      {"sound",
+       Filler(ZOVORURE_FRAME_AUDIO, stream_.StampOf(0), 3, 450000),
+       {ZOVORURE_FRAME_AUDIO, stream_.StampOf(0), Payload(150000, 1)},
+       [&] { player_->OneByOne(); }},  // the picture shown takes the sound before it along
+  };
+  for (const Case& c : cases) {
+    Open();
+    for (const Frame& frame : c.filler) ASSERT_EQ(Input(frame), 0) << c.name;
+    for (int offer = 0; offer < 3; ++offer) ASSERT_EQ(Input(c.refused), -3) << c.name;
+    c.make_room();
+    ASSERT_EQ(Input(c.refused), 0) << c.name;
+    Frame alike = c.refused;  // what a real stream may well send next
+    alike.data.assign(alike.data.size(), 2);
+    ASSERT_EQ(Input(alike), 0) << c.name;
+    EXPECT_EQ(Input(alike), 0) << c.name;
+
+    Summary wanted;
+    for (int i = 0; i < 3; ++i) Note(&wanted, stream_.frames[i].data);
+    for (const Frame& frame : c.filler) Note(&wanted, frame.data);
+    for (const Frame& frame : {c.refused, alike, alike}) Note(&wanted, frame.data);
+    EXPECT_EQ(Recorded(), wanted) << c.name;
+  }
+}
+
+TEST(StreamInput, MapsTheCodesOfTheFramedStream) {
+  const std::pair<FrameType, FrameType> cases[] = {
+      {ZOVORURE_FRAME_STREAM_ATTR, ZOVORURE_FRAME_STREAM_ATTR},
+      {ZOVORURE_FRAME_RESERVED, ZOVORURE_FRAME_RESERVED},
+      {0x63643000, ZOVORURE_FRAME_I},
+      {0x63643100, ZOVORURE_FRAME_P},
+      {0x63643230, ZOVORURE_FRAME_AUDIO},
+      {0x63643939, ZOVORURE_FRAME_USER_DATA},
+      {0x63643200, 0x63643939},  // sound of another kind
+      {0x62773100, 0x63643939},  // the sound of native files
+      {0x63643900, 0x63643939},
+      {0x63643800, 0x63643939},
+      {0x63643035, 0x63643939},  // a video code is compared whole
+      {ZOVORURE_FRAME_USER_DATA, 0x63643939},
+  };
+  for (const auto& [parsed, mapped] : cases) EXPECT_EQ(CPlayerStream::MapParsedType(parsed), mapped) << parsed;
+}
+
+// Only what the decoder is chosen by.
+struct DecoderChoice : CBasePlayer {
+  using CBasePlayer::DecoderCodec;
+  using CBasePlayer::VideoSetup;
+};
+
+TEST(DecoderChoice, AFixedDecoderReplacesOnlyTheH264Ones) {
+  struct Case {
+    int32_t fixed;
+    uint32_t codec;
+    uint32_t chosen;
+  };
+  for (const Case& c : {Case{-1, 0, 0},
+                        {-1, 1, 1},
+                        {2, 0, 0},
+                        {2, 1, 1},
+                        {0, 1, 0},
+                        {0, 2, 0},
+                        {1, 0, 1},
+                        {1, 2, 1},
+                        {0, 3, 3},
+                        {1, 3, 3},
+                        {0, 4, 4},
+                        {1, 4, 4}}) {
+    g_nFixedDecoder = c.fixed;
+    EXPECT_EQ(DecoderChoice::DecoderCodec({.codec = c.codec}), c.chosen) << c.fixed << " for " << c.codec;
+  }
+  g_nFixedDecoder = -1;
+}
+
+}  // namespace
+}  // namespace davoravevor::test
