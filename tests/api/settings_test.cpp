@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "api/player_host.h"
 #include "davoravevor/davoravevor.h"
 #include "support/files.h"
+#include "support/process.h"
 #include "support/sound_rig.h"
+#include "support/x_server.h"
 
 namespace davoravevor::test {
 namespace {
@@ -67,6 +70,22 @@ TEST(Settings, TheHiSiliconSwitchLetsAStreamAttrChangeTheDecoderInterface) {
     std::vector<int> expected = shown;
     if (on) expected.insert(expected.end(), {5, 6, 7, 8, 9});
     EXPECT_EQ(host.Shown(), expected);
+  }
+}
+
+// A device that decodes shows its pictures itself, so they don't reach the picture callback.
+TEST(Settings, TheDeviceSwitchDecidesWhetherADeviceBesideTheLibraryDecodes) {
+  XServer x;
+  const HWND window = x.CreateWindow(320, 240);
+  const TempDir dir;
+  const Stream stream({.frames = 10, .fps = 100});
+  stream.WriteRecording(dir / "a.rec");
+  std::filesystem::copy_file(LIBRARY_PATH, dir / "libdavoravevor.so.1");
+  std::filesystem::copy_file(DEVICE_MODULE_PATH, dir / "libdavoravevor-device.so");
+  for (const auto& [on, output] : {std::pair("1", "pictures: 0\n"), {"0", "pictures: 10\n"}}) {
+    EXPECT_EQ(OutputOf({"env", "--chdir", dir.path(), "LD_LIBRARY_PATH=.", DEVICE_HOST_PATH, dir / "a.rec",
+                        std::to_string(window), on}),
+              output);
   }
 }
 
