@@ -172,8 +172,9 @@ ZOVORURE_API int ZOVORURE_SetDDrawParam(uint32_t value);
  * It runs on the player's decode thread, which waits for it; "Players" says what may be called from inside. Pictures
  * that an accelerating device presents don't reach it.
  */
-typedef void (*DecCallBack)(const uint8_t* y, uint32_t y_stride, const uint8_t* u, const uint8_t* v, uint32_t uv_stride,
-                            uint32_t width, uint32_t height, uint64_t stamp, uint32_t reserved, void* user);
+/* The planes aren't const, so that a callback with plain pointers fits; they are still never to be written. */
+typedef void (*DecCallBack)(uint8_t* y, uint32_t y_stride, uint8_t* u, uint8_t* v, uint32_t uv_stride, uint32_t width,
+                            uint32_t height, uint64_t stamp, uint32_t reserved, void* user);
 
 /*
  * Gets the size, not rounded, of the first picture after it was first set and of every picture whose size differs from
@@ -374,9 +375,12 @@ typedef void (*AudioDecDataCallBack)(int16_t* pcm, uint32_t count, uint16_t chan
 ZOVORURE_API uint32_t ZOVORURE_GetAacSampleRate(uint32_t codec);
 
 /* Decoder and encoder objects, for a host that moves encoded audio itself. Each is for one thread at a time. The calls
- * return 0, or -1 for a failure; an open call that fails leaves `*handle` as it is. */
-typedef struct ZOVORURE_AudioDecoder ZOVORURE_AudioDecoder;
-typedef struct ZOVORURE_AudioEncoder ZOVORURE_AudioEncoder;
+ * return 0, or -1 for a failure; an open call that fails leaves `*handle` as it is.
+ *
+ * The handles of this section, of AMR-NB and of talk-back are opaque, and their types are `void`: the names below only
+ * say what a handle is for, and a host may hold any of them in a `void*`. */
+typedef void ZOVORURE_AudioDecoder;
+typedef void ZOVORURE_AudioEncoder;
 
 /* The object decodes nothing until it has a head. */
 ZOVORURE_API int ZOVORURE_OpenAudioDecoder(ZOVORURE_AudioDecoder** handle);
@@ -432,8 +436,8 @@ ZOVORURE_API int ZOVORURE_CloseAudioEncoder(ZOVORURE_AudioEncoder* handle);
 /* The 3GPP speech codec: 20 ms of 16-bit mono PCM at 8000 Hz in each frame. A handle is for one thread at a time. A
  * homing frame (TS 26.073) puts a codec back into its first state. */
 
-typedef struct AMR_Decoder AMR_Decoder;
-typedef struct AMR_Encoder AMR_Encoder;
+typedef void AMR_Decoder;
+typedef void AMR_Encoder;
 
 enum { AMR_FRAME_SAMPLES = 160, AMR_MAX_FRAME_BYTES = 34 };
 
@@ -499,7 +503,7 @@ enum { ZOVORURE_AUDIO_PATH_SIZE = 260 };
 
 /* ---- The microphone. These return 0, or -1, which an open also gives without a microphone. ---- */
 
-typedef struct ZOVORURE_AudioCapture ZOVORURE_AudioCapture;
+typedef void ZOVORURE_AudioCapture;
 
 /* Receives each full buffer on the capture thread, and may change it. Sound may be lost when it takes half a second.
  * It may be null, and may run before the open returns. */
@@ -524,7 +528,7 @@ ZOVORURE_API int ZOVORURE_CloseAudioCapture(ZOVORURE_AudioCapture* handle);
 
 /* ---- The microphone with an encoder. These return 0 or -1 unless they say otherwise. ---- */
 
-typedef struct ZOVORURE_ACE ZOVORURE_ACE;
+typedef void ZOVORURE_ACE;
 
 /* Receives each frame, an AudioFrameHeader and its payload, on a delivery thread. When it lags by 150 frames or 25000
  * bytes, those are dropped, for the save file too. It may be null, and may run before the open returns. */
@@ -554,11 +558,12 @@ ZOVORURE_API int ZOVORURE_ACEGetTime(ZOVORURE_ACE* handle, uint32_t* ms);
 
 /* ---- The audio player. These return 0 or -1 unless they say otherwise; a missing loudspeaker is no failure. ---- */
 
-typedef struct ZOVORURE_AudioPlayer ZOVORURE_AudioPlayer;
+typedef void ZOVORURE_AudioPlayer;
 
-/* A player with a queue of 100 frames and 64000 bytes. `delay_ms` is as for ZOVORURE_SetAudioDelay. */
+/* A player with a queue of 100 frames and 64000 bytes. `delay_ms` is as for ZOVORURE_SetAudioDelay. The Ex call
+ * stores the handle as an integer: `(ZOVORURE_AudioPlayer*)(intptr_t)*handle` is the player. */
 ZOVORURE_API int ZOVORURE_OpenAudioPlayer(ZOVORURE_AudioPlayer** handle);
-ZOVORURE_API int ZOVORURE_OpenAudioPlayerEx(ZOVORURE_AudioPlayer** handle, int32_t delay_ms);
+ZOVORURE_API int ZOVORURE_OpenAudioPlayerEx(int64_t* handle, int32_t delay_ms);
 
 ZOVORURE_API int ZOVORURE_CloseAudioPlayer(ZOVORURE_AudioPlayer* handle);
 
@@ -606,7 +611,7 @@ ZOVORURE_API int ZOVORURE_SetAudioAcc1Chn(ZOVORURE_AudioPlayer* handle, uint32_t
 
 /* ---- The AAC file player. These return 0, or 1 for a failure. ---- */
 
-typedef struct ZOVORURE_AFP ZOVORURE_AFP;
+typedef void ZOVORURE_AFP;
 
 enum {
   ZOVORURE_AFP_PROGRESS = 1, /* at the first frame, and at each new second */

@@ -9,20 +9,18 @@
 
 using namespace davoravevor;
 
-struct AMR_Decoder : CAmrDecoder {};
-struct AMR_Encoder : CAmrEncoder {};
-
 namespace {
 
 template <typename Codec, typename... Args>
-uint32_t Init(Codec** handle, Args... args) {
+uint32_t Init(void** handle, Args... args) {
   if (!handle) return AMR_ERROR_HANDLE;
-  return OpenHandle(handle, [&](Codec& codec) { return codec.Init(args...); }) == ZOVORURE_OK ? 0 : AMR_ERROR_INIT;
+  const auto init = [&](Codec& codec) { return codec.Init(args...); };
+  return OpenHandle<Codec>(handle, init) == ZOVORURE_OK ? 0 : AMR_ERROR_INIT;
 }
 
 template <typename Codec>
-void Exit(Codec** handle) {
-  if (handle) delete std::exchange(*handle, nullptr);
+void Exit(void** handle) {
+  if (handle) delete ObjectOf<Codec>(std::exchange(*handle, nullptr));
 }
 
 uint32_t CheckPointers(const void* handle, const void* in, const void* out) {
@@ -32,7 +30,7 @@ uint32_t CheckPointers(const void* handle, const void* in, const void* out) {
 }  // namespace
 
 uint32_t AMR_Decode_Init(AMR_Decoder** handle) {
-  return Init(handle);
+  return Init<CAmrDecoder>(handle);
 }
 
 uint32_t AMR_Decode_Frame(AMR_Decoder* handle, const uint8_t* frame, int16_t* pcm, uint32_t format) {
@@ -41,15 +39,15 @@ uint32_t AMR_Decode_Frame(AMR_Decoder* handle, const uint8_t* frame, int16_t* pc
 
   const auto layout = static_cast<AmrFrameFormat>(format);
   const auto unpacked = AMR_Unpack({frame, AmrFrameLength(frame[0], layout)}, layout);
-  return handle->Decode(*unpacked, AmrSamples(pcm, AMR_FRAME_SAMPLES)) ? 0 : AMR_ERROR_DECODER;
+  return ObjectOf<CAmrDecoder>(handle)->Decode(*unpacked, AmrSamples(pcm, AMR_FRAME_SAMPLES)) ? 0 : AMR_ERROR_DECODER;
 }
 
 void AMR_Decode_Exit(AMR_Decoder** handle) {
-  Exit(handle);
+  Exit<CAmrDecoder>(handle);
 }
 
 uint32_t AMR_Encode_Init(AMR_Encoder** handle, int16_t dtx) {
-  return Init(handle, dtx != 0);
+  return Init<CAmrEncoder>(handle, dtx != 0);
 }
 
 uint32_t AMR_Encode_Frame(AMR_Encoder* handle, int16_t* pcm, uint8_t* out, uint32_t mode, uint32_t format) {
@@ -57,7 +55,7 @@ uint32_t AMR_Encode_Frame(AMR_Encoder* handle, int16_t* pcm, uint8_t* out, uint3
   if (mode > kAmrSid) return AMR_ERROR_MODE;
   if (format > AMR_FORMAT_IF2) return AMR_ERROR_FORMAT;
 
-  const auto frame = handle->Encode(AmrSamples(pcm, AMR_FRAME_SAMPLES), mode);
+  const auto frame = ObjectOf<CAmrEncoder>(handle)->Encode(AmrSamples(pcm, AMR_FRAME_SAMPLES), mode);
   if (!frame) return AMR_ERROR_ENCODER;
   AmrFrameBytes room;
   const Bytes bytes = AMR_Pack(*frame, static_cast<AmrFrameFormat>(format), &room);
@@ -66,5 +64,5 @@ uint32_t AMR_Encode_Frame(AMR_Encoder* handle, int16_t* pcm, uint8_t* out, uint3
 }
 
 void AMR_Encode_Exit(AMR_Encoder** handle) {
-  Exit(handle);
+  Exit<CAmrEncoder>(handle);
 }

@@ -10,10 +10,10 @@
 
 using namespace davoravevor;
 
-struct ZOVORURE_AudioDecoder : CAudioDecoder {};
-struct ZOVORURE_AudioEncoder : CAudioEncoder {};
-
 namespace {
+
+constexpr auto Decoder = ObjectOf<CAudioDecoder>;
+constexpr auto Encoder = ObjectOf<CAudioEncoder>;
 
 int HandOver(Bytes frame, void* out, uint32_t* out_bytes) {
   std::ranges::copy(frame, static_cast<uint8_t*>(out));
@@ -28,11 +28,11 @@ uint32_t ZOVORURE_GetAacSampleRate(uint32_t codec) {
 }
 
 int ZOVORURE_OpenAudioDecoder(ZOVORURE_AudioDecoder** handle) {
-  return OpenHandle(handle, [](CAudioDecoder& decoder) { return decoder.Open(); });
+  return OpenHandle<CAudioDecoder>(handle, [](CAudioDecoder& decoder) { return decoder.Open(); });
 }
 
 int ZOVORURE_AudioDecoderHead(ZOVORURE_AudioDecoder* handle, const AudioHead* head, uint32_t bytes) {
-  return Guarded(handle, [&](CAudioDecoder& decoder) {
+  return Guarded(Decoder(handle), [&](CAudioDecoder& decoder) {
     const auto parsed = ParseAudioHead(ToBytes(head, bytes));
     if (!parsed) return ZOVORURE_ERROR;
     decoder.DecoderHead(*parsed);
@@ -43,7 +43,7 @@ int ZOVORURE_AudioDecoderHead(ZOVORURE_AudioDecoder* handle, const AudioHead* he
 int ZOVORURE_AudioDecoderWaveFormat(ZOVORURE_AudioDecoder* handle, uint32_t* channels, uint32_t* rate,
                                     uint32_t* bytes_per_second, uint32_t* bits_per_sample) {
   if (!channels || !rate || !bytes_per_second || !bits_per_sample) return ZOVORURE_ERROR;
-  return Guarded(handle, [&](CAudioDecoder& decoder) {
+  return Guarded(Decoder(handle), [&](CAudioDecoder& decoder) {
     const auto format = decoder.GetWaveFormat();
     if (!format) return ZOVORURE_NOT_DONE;
     *channels = format->nChannels;
@@ -57,7 +57,7 @@ int ZOVORURE_AudioDecoderWaveFormat(ZOVORURE_AudioDecoder* handle, uint32_t* cha
 int ZOVORURE_AudioDecoderFrame(ZOVORURE_AudioDecoder* handle, const void* data, uint32_t bytes, int16_t* out,
                                uint32_t* out_bytes) {
   if (!data || !out || !out_bytes) return ZOVORURE_ERROR;
-  return Guarded(handle, [&](CAudioDecoder& decoder) {
+  return Guarded(Decoder(handle), [&](CAudioDecoder& decoder) {
     const size_t samples = decoder.DecoderFrame(ToBytes(data, bytes), {out, decoder.GetMaxSamples(bytes)});
     *out_bytes = static_cast<uint32_t>(samples * sizeof(int16_t));
     return ZOVORURE_OK;
@@ -65,23 +65,23 @@ int ZOVORURE_AudioDecoderFrame(ZOVORURE_AudioDecoder* handle, const void* data, 
 }
 
 int ZOVORURE_CloseAudioDecoder(ZOVORURE_AudioDecoder* handle) {
-  return CloseHandle(handle);
+  return CloseHandle(Decoder(handle));
 }
 
 int ZOVORURE_OpenAudioEncoder(ZOVORURE_AudioEncoder** handle, uint32_t codec) {
-  return OpenHandle(handle, [&](CAudioEncoder& encoder) { return encoder.Open(codec, false); });
+  return OpenHandle<CAudioEncoder>(handle, [&](CAudioEncoder& encoder) { return encoder.Open(codec, false); });
 }
 
 int ZOVORURE_AudioEncoderHead(ZOVORURE_AudioEncoder* handle, AudioHead* out, uint32_t* out_bytes) {
   if (!out || !out_bytes) return ZOVORURE_ERROR;
-  return Guarded(handle,
+  return Guarded(Encoder(handle),
                  [&](CAudioEncoder& encoder) { return HandOver(BytesOf(encoder.GetEncoderHead()), out, out_bytes); });
 }
 
 int ZOVORURE_AudioEncoderFrame(ZOVORURE_AudioEncoder* handle, const void* pcm, int32_t bytes, void* out,
                                uint32_t* out_bytes) {
   if (!pcm || bytes < 0 || !out || !out_bytes) return ZOVORURE_ERROR;
-  return Guarded(handle, [&](CAudioEncoder& encoder) {
+  return Guarded(Encoder(handle), [&](CAudioEncoder& encoder) {
     return HandOver(encoder.EncoderFrame(ToBytes(pcm, bytes)), out, out_bytes);
   });
 }
@@ -89,7 +89,7 @@ int ZOVORURE_AudioEncoderFrame(ZOVORURE_AudioEncoder* handle, const void* pcm, i
 int ZOVORURE_AudioEncOneFrame(ZOVORURE_AudioEncoder* handle, const void* pcm, uint32_t* in_bytes, void* out,
                               uint32_t* out_bytes) {
   if (!pcm || !in_bytes || !out || !out_bytes) return ZOVORURE_ERROR;
-  return Guarded(handle, [&](CAudioEncoder& encoder) {
+  return Guarded(Encoder(handle), [&](CAudioEncoder& encoder) {
     Bytes rest = ToBytes(pcm, *in_bytes);
     const Bytes frame = encoder.EncOneFrame(&rest);
     *in_bytes -= static_cast<uint32_t>(rest.size());
@@ -98,5 +98,5 @@ int ZOVORURE_AudioEncOneFrame(ZOVORURE_AudioEncoder* handle, const void* pcm, ui
 }
 
 int ZOVORURE_CloseAudioEncoder(ZOVORURE_AudioEncoder* handle) {
-  return CloseHandle(handle);
+  return CloseHandle(Encoder(handle));
 }

@@ -20,6 +20,22 @@ int OpenHandle(Object** handle, Open&& open, int failure = ZOVORURE_ERROR) noexc
   return Guarded(handle, make, failure);
 }
 
+// The same for a handle whose type is void: `Object` is what it stands for.
+template <typename Object, typename Open>
+int OpenHandle(void** handle, Open&& open, int failure = ZOVORURE_ERROR) noexcept {
+  if (!handle) return failure;
+  Object* object = nullptr;
+  const int result = OpenHandle(&object, open, failure);
+  if (result == ZOVORURE_OK) *handle = object;
+  return result;
+}
+
+// The object behind a handle whose type is void.
+template <typename Object>
+Object* ObjectOf(void* handle) noexcept {
+  return static_cast<Object*>(handle);
+}
+
 template <typename Object>
 int CloseHandle(Object* handle, int failure = ZOVORURE_ERROR) noexcept {
   if (!handle) return failure;

@@ -52,8 +52,10 @@ void CVDEC::OnSizeChanged(Size size) {
 void CVDEC::CallDecCallBack(const YuvView& planes, uint64_t stamp) {
   CAutoLock guard(&decode_callback_lock_);
   if (!decode_callback_) return;
-  decode_callback_(planes.y, planes.y_stride, planes.u, planes.v, planes.uv_stride, planes.size.width,
-                   planes.size.height, stamp, 0, decode_user_);
+  // The callback's planes aren't const only so that a host's callback with plain pointers fits; it doesn't write them.
+  decode_callback_(const_cast<uint8_t*>(planes.y), planes.y_stride, const_cast<uint8_t*>(planes.u),
+                   const_cast<uint8_t*>(planes.v), planes.uv_stride, planes.size.width, planes.size.height, stamp, 0,
+                   decode_user_);
 }
 
 void CVDEC::SetDecCallBack(void* user, DecCallBack callback) {

@@ -30,6 +30,15 @@ TEST(Library, LoadsIntoACProgramWithoutAThreadOrAFile) {
   EXPECT_TRUE(std::filesystem::is_empty(home.path()));
 }
 
+TEST(Library, ServesHostsThatHoldTheirHandlesAsVoidPointers) {
+  for (const char* host : {VOID_HANDLE_HOST_C_PATH, VOID_HANDLE_HOST_CPP_PATH}) {
+    const TempDir home;
+    const CommandResult result = RunCommand({"env", "--chdir", home.path(), "HOME=" + home.path(), host});
+    EXPECT_EQ(result.out, "ok\n") << host << result.err;
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
 TEST(Library, HonoursAConfigurationFileBesideIt) {
   using testing::HasSubstr;
   const TempDir dir;

@@ -3,11 +3,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 
 #include "davoravevor/davoravevor.h"
@@ -166,6 +168,57 @@ TEST(Capture, SuppressesSteadyNoiseIn16BitMonoOpenedWhileTheSwitchIsOn) {
   EXPECT_NEAR(level_at_the_end(plain), 1.0, 0.1);
   EXPECT_NEAR(level_at_the_end(stereo), 1.0, 0.1);
   EXPECT_LT(level_at_the_end(suppressed), 0.35);
+}
+
+// How many samples at the end of a captured buffer are those of `spoken`, as the microphone heard them. 0 when its
+// last few aren't found there.
+size_t UnchangedTail(PcmView buffer, PcmView spoken) {
+  constexpr size_t kKey = 8;
+  if (buffer.size() < kKey) return 0;
+  const PcmView key = buffer.last(kKey);
+  const auto found = std::search(spoken.begin(), spoken.end(), key.begin(), key.end());
+  if (found == spoken.end()) return 0;
+  const size_t end = found - spoken.begin() + kKey;
+  size_t tail = 0;
+  while (tail < buffer.size() && tail < end && buffer[buffer.size() - 1 - tail] == spoken[end - 1 - tail]) ++tail;
+  return tail;
+}
+
+TEST(Capture, SuppressesNoiseInWholeFramesOfASizeThatSuitsTheBuffer) {
+  SoundRig rig;
+  ZOVORURE_SetUseSpeex(1);
+  constexpr WAVEFORMATEX kMono = {ZOVORURE_WAVE_FORMAT_PCM, 1, 8000, 16000, 2, 16, 0};
+  struct {
+    uint32_t bytes;
+    size_t unchanged;  // samples at the end of each buffer that no frame reaches
+    Inbox<Packet> inbox = {};
+    ZOVORURE_AudioCapture* handle = nullptr;
+  } cases[] = {{320, 0}, {1024, 0}, {480, 80}, {100, 50}};
+  for (auto& test : cases) {
+    ASSERT_EQ(ZOVORURE_OpenAudioCapturePCM(&test.handle, &kMono, test.bytes, &test.inbox, OnCapture), 0);
+  }
+  const Pcm noise = Noise(8000 * 2, 4000);
+  rig.SpeakToTheEnd(noise);
+
+  for (auto& test : cases) {
+    SCOPED_TRACE(test.bytes);
+    EXPECT_EQ(ZOVORURE_CloseAudioCapture(test.handle), 0);
+    EXPECT_GT(Rms(PcmOf(Join(test.inbox.Items()))), 1000);
+    std::map<size_t, size_t> buffers_by_tail;
+    for (const Packet& buffer : test.inbox.Items()) {
+      if (const size_t tail = UnchangedTail(PcmOf(buffer), noise)) ++buffers_by_tail[tail];
+    }
+    if (test.unchanged == 0) {
+      EXPECT_THAT(buffers_by_tail, testing::IsEmpty());
+    } else {
+      // A processed sample may equal what was heard by chance, so most buffers have to show it.
+      const auto most = std::max_element(buffers_by_tail.begin(), buffers_by_tail.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+      ASSERT_NE(most, buffers_by_tail.end());
+      EXPECT_EQ(most->first, test.unchanged);
+      EXPECT_GT(most->second, 16000 * 2 / test.bytes / 2);
+    }
+  }
 }
 
 // ---- The microphone with an encoder

@@ -18,6 +18,16 @@ using testing::ElementsAre;
 
 constexpr uint64_t kSecond = 1000000;
 
+// Sets the process-wide gain, and puts it back for the tests that follow in the same process.
+class ScopedAudioGain {
+ public:
+  explicit ScopedAudioGain(double gain) : saved_(g_dAudioGain.exchange(gain)) {}
+  ~ScopedAudioGain() { g_dAudioGain = saved_; }
+
+ private:
+  const double saved_;
+};
+
 class WaveOut : public testing::Test {
  protected:
   WaveOut() {
@@ -95,7 +105,7 @@ TEST_F(WaveOut, AChangeOfDecoderDropsWhatTheOldOneLeft) {
 TEST_F(WaveOut, GainTruncatesClipsAndComesBeforeTheCallBack) {
   Pcm called;
   on_pcm_ = [&](PcmView pcm) { called.assign(pcm.begin(), pcm.end()); };
-  g_dAudioGain = 3.0;
+  const ScopedAudioGain gain_of_all(3.0);
   const std::pair<double, Pcm> cases[] = {{1.5, {4, -4, 30000, -30000}},
                                           {0.0, {9, -9, 32767, -32768}},
                                           {0.5, {3, -3, 20000, -20000}},

@@ -56,8 +56,8 @@ struct DecoderRig {
     while (decoder->DrainPicture()) continue;
   }
 
-  static void OnPicture(const uint8_t* y, uint32_t y_stride, const uint8_t* u, const uint8_t* v, uint32_t uv_stride,
-                        uint32_t width, uint32_t height, uint64_t stamp, uint32_t, void* user) {
+  static void OnPicture(uint8_t* y, uint32_t y_stride, uint8_t* u, uint8_t* v, uint32_t uv_stride, uint32_t width,
+                        uint32_t height, uint64_t stamp, uint32_t, void* user) {
     auto& rig = *static_cast<DecoderRig*>(user);
     rig.pictures.push_back(Picture::FromPlanes(y, y_stride, u, v, uv_stride, width, height));
     rig.stamps.push_back(stamp);

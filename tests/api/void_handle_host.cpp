@@ -1,0 +1,2 @@
+// The same host as C++.
+#include "void_handle_host.c"
