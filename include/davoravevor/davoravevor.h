@@ -164,7 +164,8 @@ ZOVORURE_API int ZOVORURE_SetDDrawParam(uint32_t value);
  * Gets every picture as soon as it is decoded, which is shortly before it is shown, in the order of showing.
  *
  * The planes are 8-bit 4:2:0, whatever the stream holds: U and V have half the width and half the height, rounded up,
- * and share one stride. Strides are in bytes. The planes are the decoder's own, so read them and never write. Through
+ * and share one stride. Strides are in bytes. The planes are the decoder's own, so read them and never write (they
+ * aren't const, so that a callback declared with plain pointers fits). Through
  * the HiSilicon interface and the H.265 kit, `width` and `height` are rounded up to multiples of 4, with the edge
  * pixels repeated. `stamp` is that of the picture's frame; when a stream with B-frames is stamped in the order of
  * sending, the pictures get the stamps in that order. `reserved` is 0.
@@ -172,7 +173,6 @@ ZOVORURE_API int ZOVORURE_SetDDrawParam(uint32_t value);
  * It runs on the player's decode thread, which waits for it; "Players" says what may be called from inside. Pictures
  * that an accelerating device presents don't reach it.
  */
-/* The planes aren't const, so that a callback with plain pointers fits; they are still never to be written. */
 typedef void (*DecCallBack)(uint8_t* y, uint32_t y_stride, uint8_t* u, uint8_t* v, uint32_t uv_stride, uint32_t width,
                             uint32_t height, uint64_t stamp, uint32_t reserved, void* user);
 
@@ -859,9 +859,9 @@ ZOVORURE_API int ZOVORURE_AdjustedWndRect(PlayHandle* handle);
 ZOVORURE_API int ZOVORURE_SetColorParams(PlayHandle* handle, int32_t contrast, int32_t brightness, int32_t saturation,
                                          int32_t hue, uint32_t reset);
 
-/* Gives the colour controls in force. */
-ZOVORURE_API int ZOVORURE_GetColorParams(PlayHandle* handle, int32_t* contrast, int32_t* brightness,
-                                         int32_t* saturation, int32_t* hue);
+/* Gives the colour controls in force. Brightness and hue may be negative: read all four as int32_t. */
+ZOVORURE_API int ZOVORURE_GetColorParams(PlayHandle* handle, uint32_t* contrast, uint32_t* brightness,
+                                         uint32_t* saturation, uint32_t* hue);
 
 /* Shows `text` over the pictures, 18 pixels high, in place of the earlier one with this index; an empty text removes
  * it. A line ends at '\n'. An index of ZOVORURE_OSD_COUNT or more shows nothing. `x` and `y` give its top left corner
@@ -1006,8 +1006,8 @@ ZOVORURE_API int ZOVORURE_MPBStopSound(ZOVORURE_Group* handle, uint32_t index);
 ZOVORURE_API int ZOVORURE_MPBSetVolume(ZOVORURE_Group* handle, uint16_t volume, uint32_t index);
 
 /* One channel, with its result. */
-ZOVORURE_API int ZOVORURE_MPBGetColorParams(ZOVORURE_Group* handle, uint32_t index, int32_t* contrast,
-                                            int32_t* brightness, int32_t* saturation, int32_t* hue);
+ZOVORURE_API int ZOVORURE_MPBGetColorParams(ZOVORURE_Group* handle, uint32_t index, uint32_t* contrast,
+                                            uint32_t* brightness, uint32_t* saturation, uint32_t* hue);
 ZOVORURE_API int ZOVORURE_MPBPlaySound(ZOVORURE_Group* handle, uint32_t index);
 ZOVORURE_API int ZOVORURE_MPBSetUsrDataBack(ZOVORURE_Group* handle, uint32_t index, void* user,
                                             UsrDataCallBack callback);

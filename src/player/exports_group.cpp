@@ -4,6 +4,7 @@
 
 #include "foundation/handle.h"
 #include "player/group_player.h"
+#include "player/play_handle.h"
 
 using namespace davoravevor;
 
@@ -171,11 +172,11 @@ int ZOVORURE_MPBSetColorParams(ZOVORURE_Group* handle, uint32_t index, int32_t c
   });
 }
 
-int ZOVORURE_MPBGetColorParams(ZOVORURE_Group* handle, uint32_t index, int32_t* contrast, int32_t* brightness,
-                               int32_t* saturation, int32_t* hue) {
+int ZOVORURE_MPBGetColorParams(ZOVORURE_Group* handle, uint32_t index, uint32_t* contrast, uint32_t* brightness,
+                               uint32_t* saturation, uint32_t* hue) {
   if (!contrast || !brightness || !saturation || !hue) return ZOVORURE_NOT_DONE;
   return OnChannel(handle, index, [&](CPlayerStream& channel) {
-    return channel.GetColorParams(contrast, brightness, saturation, hue);
+    return channel.GetColorParams(AsSigned(contrast), AsSigned(brightness), AsSigned(saturation), AsSigned(hue));
   });
 }
 

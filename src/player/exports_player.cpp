@@ -42,10 +42,11 @@ int ZOVORURE_SetColorParams(PlayHandle* handle, int32_t contrast, int32_t bright
   });
 }
 
-int ZOVORURE_GetColorParams(PlayHandle* handle, int32_t* contrast, int32_t* brightness, int32_t* saturation,
-                            int32_t* hue) {
-  return Guarded(GetPlayer(handle),
-                 [&](CBasePlayer& player) { return player.GetColorParams(contrast, brightness, saturation, hue); });
+int ZOVORURE_GetColorParams(PlayHandle* handle, uint32_t* contrast, uint32_t* brightness, uint32_t* saturation,
+                            uint32_t* hue) {
+  return Guarded(GetPlayer(handle), [&](CBasePlayer& player) {
+    return player.GetColorParams(AsSigned(contrast), AsSigned(brightness), AsSigned(saturation), AsSigned(hue));
+  });
 }
 
 int ZOVORURE_ShowOSDText(PlayHandle* handle, uint32_t index, const char* text, uint32_t x, uint32_t y, uint32_t anchor,

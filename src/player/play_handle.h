@@ -26,4 +26,9 @@ inline CPlayerFile* GetFilePlayer(PlayHandle* handle) {
   return dynamic_cast<CPlayerFile*>(GetPlayer(handle));
 }
 
+// A host reads the signed colour controls through unsigned pointers, as their bits.
+inline int32_t* AsSigned(uint32_t* value) {
+  return reinterpret_cast<int32_t*>(value);
+}
+
 }  // namespace davoravevor

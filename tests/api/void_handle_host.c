@@ -39,12 +39,26 @@ static void OnMessage(uint32_t message, uint32_t seconds, void* user) {
   (void)message, (void)seconds, (void)user;
 }
 
+/* The colour controls are given as unsigned numbers, and brightness and hue may be negative. */
 static void Players(void) {
   PlayHandle* handle = NULL;
+  ZOVORURE_Group* group = NULL;
+  const uint32_t set[4] = {100, (uint32_t)-20, 90, (uint32_t)-5};
+  uint32_t got[4] = {0, 0, 0, 0};
   EXPECT(ZOVORURE_OpenPlayHandle(&handle) == 0);
   EXPECT(ZOVORURE_OpenStream(handle, 0, 0, 100000, 0) == 0);
   EXPECT(ZOVORURE_SetDecCallBack(handle, NULL, OnPicture) == 0);
+  EXPECT(ZOVORURE_SetColorParams(handle, set[0], set[1], set[2], set[3], 0) == 0);
+  EXPECT(ZOVORURE_GetColorParams(handle, &got[0], &got[1], &got[2], &got[3]) == 0);
+  EXPECT(memcmp(got, set, sizeof got) == 0);
   EXPECT(ZOVORURE_ClosePlayHandle(handle) == 0);
+
+  EXPECT(ZOVORURE_MPBOpenPlayHandle(&group, 2) == 0);
+  EXPECT(ZOVORURE_MPBSetColorParams(group, 1, set[0], set[1], set[2], set[3], 0) == 0);
+  memset(got, 0, sizeof got);
+  EXPECT(ZOVORURE_MPBGetColorParams(group, 1, &got[0], &got[1], &got[2], &got[3]) == 0);
+  EXPECT(memcmp(got, set, sizeof got) == 0);
+  EXPECT(ZOVORURE_MPBClosePlayHandle(group) == 1);
 }
 
 static void Amr(void) {
