@@ -799,8 +799,9 @@ ZOVORURE_API int ZOVORURE_GetPlayRecordStatus(PlayHandle* handle);
 /* Nonzero pauses picture and sound, 0 resumes. */
 ZOVORURE_API int ZOVORURE_Pause(PlayHandle* handle, uint32_t pause);
 
-/* 0 is normal. N > 0 is N times as fast, and from 5 on only I-frames are shown; N < 0 is 2 |N| times as slow. Sound
- * plays only at 0. Ends a pause. A live or direct stream keeps its own pace. */
+/* 0 is normal. N > 0 is N times as fast, and from 5 on only I-frames are shown; N < 0 is 2 |N| times as slow. A rate
+ * other than 0 stops the sound, and 0 brings it back; ZOVORURE_PlaySound plays it at any rate. Ends a pause. A live
+ * or direct stream keeps its own pace. */
 ZOVORURE_API int ZOVORURE_SetPlayRate(PlayHandle* handle, int32_t rate);
 
 /* A file player gives MILLISECONDS from the begin to the picture on screen, and 1 without a file. A stream player

@@ -115,7 +115,8 @@ class CBasePlayer {
   virtual bool HasSource() const = 0;
   // Queues the next video frame and what stands before it. False at the end.
   virtual bool QueueNextFrame() REQUIRES(play_lock_) = 0;
-  // Finds an I-frame, counting from the picture on screen; then calls DropQueued and queues it. False changes nothing.
+  // Finds an I-frame, counting from the picture on screen; then calls DropQueued, which for kCurrent replays what has
+  // been shown, and queues it. False changes nothing.
   virtual bool JumpToIFrame(IFrameSearch which) REQUIRES(play_lock_) = 0;
 
   // Threads and presentation (base_player.cpp)
@@ -130,12 +131,16 @@ class CBasePlayer {
   uint32_t DisplayWhenDue(uint32_t interval_ms) REQUIRES(play_lock_);
 
   // Stepping (base_player_step.cpp)
-  // Drops all that is on its way to the screen and the loudspeaker. The picture on screen stays.
-  void DropQueued() REQUIRES(play_lock_);
+  // Drops all that is on its way to the screen and the loudspeaker. The picture on screen stays. With `replays_shown`
+  // decoding goes over it and the pictures before it once more, and passes them over.
+  void DropQueued(bool replays_shown = false) REQUIRES(play_lock_);
   // Feeds the decoder until it gives a picture, and shows that. False when there are no more.
   bool ShowNextPicture() REQUIRES(play_lock_);
   // The same for the very picture that follows the one on screen, whatever fast play has passed over.
   bool ShowFollowingPicture() REQUIRES(play_lock_);
+  // After frames were passed over, decoding starts again at the I-frame that the picture on screen builds on, so that
+  // the picture after it comes next.
+  void ResumeFromPictureOnScreen() REQUIRES(play_lock_);
 
   // Decoding (base_player_decode.cpp)
   bool CreateVDecoder(const VideoSetup& setup) REQUIRES(video_decoder_lock_);
@@ -202,6 +207,7 @@ class CBasePlayer {
   bool DropOverflow() REQUIRES(video_decoder_lock_);
   void SkipToIFrame() REQUIRES(video_decoder_lock_);
   bool DecodeFrame(const FrameHeader& frame, int skip_threshold) REQUIRES(video_decoder_lock_);
+  void QueuePicture() REQUIRES(video_decoder_lock_);
   void DeliverUserData(const FrameHeader& frame);
   void ResetDecoding() REQUIRES(video_decoder_lock_);
   void SignalProgress();
@@ -235,6 +241,8 @@ class CBasePlayer {
   std::atomic<bool> decode_switch_changed_ = true;  // the next frame to be decoded has to be an I-frame
   std::atomic<bool> decoding_ = false;              // a frame has left the queue and its picture may yet come
   bool wait_for_i_frame_ GUARDED_BY(video_decoder_lock_) = false;
+  // Pictures up to this stamp have been shown, and are decoded once more only for those that follow.
+  std::optional<uint64_t> replayed_up_to_ GUARDED_BY(video_decoder_lock_);
   std::vector<uint8_t> decode_buffer_;  // the decode thread's own
 
   std::mutex progress_mutex_;

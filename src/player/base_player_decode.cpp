@@ -150,7 +150,7 @@ bool CBasePlayer::DecodeStep() {
   if (*type == kDrainMark) {
     // Without reordering there is nothing to drain, and the frames that follow can still be decoded.
     if (video_decoder_ && video_decoder_->GetReorderDelay() > 0 && video_decoder_->DrainPicture()) {
-      video_decoder_->PushPicture(&pictures_);
+      QueuePicture();
     } else {
       video_queue_.ReadFrame();
     }
@@ -162,9 +162,19 @@ bool CBasePlayer::DecodeStep() {
     guard.Unlock();
     DeliverUserData(*frame);
   } else if (frame && DecodeFrame(*frame, kSkipThreshold)) {
-    video_decoder_->PushPicture(&pictures_);
+    QueuePicture();
   }
   return true;
+}
+
+// Hands the decoder's picture to the play thread, unless it has been shown already. Pictures leave the decoder in
+// the order of their stamps; frames stand in a file in the order of decoding.
+void CBasePlayer::QueuePicture() {
+  if (replayed_up_to_) {
+    if (video_decoder_->GetPictureStamp() <= *replayed_up_to_) return;
+    replayed_up_to_.reset();
+  }
+  video_decoder_->PushPicture(&pictures_);
 }
 
 // True when it dropped something.

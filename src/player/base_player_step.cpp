@@ -20,11 +20,12 @@ int CBasePlayer::OneByOne() {
   return ZOVORURE_OK;
 }
 
-void CBasePlayer::DropQueued() {
+void CBasePlayer::DropQueued(bool replays_shown) {
   CAutoLock guard(&video_decoder_lock_);  // waits out the frame that is being decoded
   ClearFrameQueues();
   pictures_.Clear();
   ResetDecoding();
+  replayed_up_to_ = replays_shown ? std::optional<uint64_t>(play_position_) : std::nullopt;
   read_ahead_.OnDropped();
   wave_out_.SetSyncStamp(0);  // or earlier sound would count as late
   play_thread_.Wake();
@@ -38,17 +39,14 @@ bool CBasePlayer::ShowNextPicture() {
 }
 
 bool CBasePlayer::ShowFollowingPicture() {
-  const std::optional<uint64_t> shown = read_ahead_.ShownPosition();
-  if (read_ahead_.HasGaps() && shown && JumpToIFrame(IFrameSearch::kCurrent)) {
-    // Decode up to the picture on screen once more, unseen.
-    while (AwaitPicture()) {
-      const std::optional<uint64_t> stamp = pictures_.PeekNextStamp();
-      if (!stamp || read_ahead_.PositionOf(*stamp) > shown) break;
-      pictures_.Pop();
-      decode_thread_.Wake();
-    }
-  }
+  ResumeFromPictureOnScreen();
   return ShowNextPicture();
+}
+
+void CBasePlayer::ResumeFromPictureOnScreen() {
+  if (!read_ahead_.HasGaps()) return;
+  // Draining for the I-frames alone has left the decoder without the references that the frames after them need.
+  if (!read_ahead_.ShownPosition() || !JumpToIFrame(IFrameSearch::kCurrent)) read_ahead_.OnResumed();
 }
 
 // True when a picture is waiting or, should the time run out, may still come.

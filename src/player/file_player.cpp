@@ -87,6 +87,7 @@ int CPlayerFile::Stop() {
 }
 
 uint32_t CPlayerFile::PlayStep() {
+  if (!clock_.IsFastPlay() && !i_frames_only_) ResumeFromPictureOnScreen();
   const int queued = video_queue_.GetFrameNum();
   if (!clock_.IsFastPlay()) {
     if (queued < kReadAheadFrames) ReadFrames(kReadAheadFrames);
@@ -178,7 +179,7 @@ bool CPlayerFile::JumpToIFrame(IFrameSearch which) {
     MoveReaderTo(last_read_);
     return false;
   }
-  DropQueued();
+  DropQueued(which == IFrameSearch::kCurrent);
   SetEndOfFile(false);
   QueueVideo(*frame);
   return true;

@@ -22,9 +22,4 @@ void ReadAhead::OnDropped() {
   has_gaps_ = false;
 }
 
-std::optional<uint64_t> ReadAhead::PositionOf(uint64_t stamp) const {
-  const auto frame = std::ranges::find(frames_, stamp, &Frame::stamp);
-  return frame == frames_.end() ? std::nullopt : std::optional(frame->position);
-}
-
 }  // namespace davoravevor

@@ -16,11 +16,12 @@ class ReadAhead {
   // Frames were passed over, so the next picture in line need not be the next of the source.
   void OnSkipped() { has_gaps_ = true; }
   bool HasGaps() const { return has_gaps_; }
+  // Play goes on from what is on its way, gaps and all.
+  void OnResumed() { has_gaps_ = false; }
 
   // The frames on their way were dropped; the picture on screen stays.
   void OnDropped();
 
-  std::optional<uint64_t> PositionOf(uint64_t stamp) const;
   std::optional<uint64_t> ShownPosition() const { return shown_; }
 
  private:

@@ -85,7 +85,7 @@ class CPlayerStream final : public CBasePlayer {
   bool StepBackFrame();
   // The type of the frame that was read back.
   std::optional<FrameType> PlayIndexedFrame() REQUIRES(play_lock_);
-  bool JumpToEntry(std::optional<size_t> number) REQUIRES(play_lock_);
+  bool JumpToEntry(std::optional<size_t> number, bool replays_shown = false) REQUIRES(play_lock_);
   int SeekStamp(uint64_t stamp, bool i_frame) REQUIRES(play_lock_);
   bool IsDueInGroup(uint64_t stamp);
   bool HasSource() const override { return store_.IsOpen(); }

@@ -64,6 +64,7 @@ uint32_t CPlayerStream::ReleaseSoundOnly() {
 void CPlayerStream::Refill() {
   if (reading_backward_ != clock_.IsBackward()) TurnAround();
   if (!clock_.IsFastPlay() && !i_frames_only_) {
+    ResumeFromPictureOnScreen();
     while (video_queue_.GetFrameNum() < kReadAheadFrames && PlayIndexedFrame()) continue;
     return;
   }
@@ -129,9 +130,9 @@ void CPlayerStream::OnGroupClockMoved() {
   play_thread_.Wake();
 }
 
-bool CPlayerStream::JumpToEntry(std::optional<size_t> number) {
+bool CPlayerStream::JumpToEntry(std::optional<size_t> number, bool replays_shown) {
   if (!number) return false;
-  DropQueued();
+  DropQueued(replays_shown);
   store_.SetCursor(*number);
   reading_backward_ = false;
   last_released_stamp_ = 0;
@@ -142,7 +143,8 @@ bool CPlayerStream::JumpToEntry(std::optional<size_t> number) {
 bool CPlayerStream::JumpToIFrame(IFrameSearch which) {
   const std::optional<uint64_t> shown = read_ahead_.ShownPosition();
   if (which == IFrameSearch::kNext) return JumpToEntry(store_.FindIFrameFrom(shown ? *shown + 1 : 0));
-  return shown && JumpToEntry(store_.FindIFrameBefore(which == IFrameSearch::kCurrent ? *shown + 1 : *shown));
+  const bool current = which == IFrameSearch::kCurrent;
+  return shown && JumpToEntry(store_.FindIFrameBefore(current ? *shown + 1 : *shown), current);
 }
 
 int CPlayerStream::PlayOneFrameData(bool backward, bool i_frames_only) {

@@ -1,0 +1,258 @@
+// Normal play and single steps after play that passed over all but the I-frames, on a clock that the test drives.
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "foundation/manual_clock.h"
+#include "player/file_player.h"
+#include "player/group_player.h"
+#include "support/files.h"
+#include "support/stream.h"
+#include "support/wait.h"
+
+namespace davoravevor::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kPictures = 100;
+constexpr int kGop = 25;
+constexpr uint32_t kFrameMs = 40;
+constexpr int32_t kFastRate = 5;
+
+// first, first + 1, ... up to and including last.
+std::vector<int> Range(int first, int last) {
+  std::vector<int> numbers;
+  for (int n = first; n <= last; ++n) numbers.push_back(n);
+  return numbers;
+}
+
+// The pictures that a player draws, without repeats.
+class Watcher {
+ public:
+  Watcher(const Stream& stream, CBasePlayer& player) : stream_(stream) {
+    player.SetDecCBEx(this, [](const uint8_t*, uint32_t, uint32_t, uint32_t, uint32_t low, uint32_t high, void* user) {
+      Watcher& self = *static_cast<Watcher*>(user);
+      const int picture = self.stream_.PictureAt(uint64_t{high} << 32 | low);
+      const std::lock_guard lock(self.mutex_);
+      if (self.shown_.empty() || self.shown_.back() != picture) self.shown_.push_back(picture);
+    });
+  }
+
+  // From the last time that `picture` was shown on.
+  std::vector<int> ShownFrom(int picture) const {
+    const std::lock_guard lock(mutex_);
+    const auto last = std::ranges::find(shown_.rbegin(), shown_.rend(), picture);
+    return last == shown_.rend() ? std::vector<int>() : std::vector<int>(std::prev(last.base()), shown_.end());
+  }
+
+  [[nodiscard]] bool AwaitShown(int picture, std::chrono::seconds limit = 10s) const {
+    return Eventually(
+        [&] {
+          const std::lock_guard lock(mutex_);
+          return !shown_.empty() && shown_.back() == picture;
+        },
+        limit);
+  }
+
+ private:
+  const Stream& stream_;
+  mutable std::mutex mutex_;
+  std::vector<int> shown_;
+};
+
+// One kind of player. Its steps pause it.
+class Rig {
+ public:
+  virtual ~Rig() = default;
+  virtual CBasePlayer& player() = 0;
+  // Plays, with all of the stream at hand.
+  virtual void Start(const Stream& stream) = 0;
+  virtual void Step() = 0;
+  // Plays I-frames alone, or all pictures at the normal rate.
+  virtual void PlayIFramesOnly(bool on) = 0;
+  // Ends I-frame play with a pause, so that nothing else comes first.
+  virtual void PauseIFramePlay() = 0;
+  // How long I-frame play takes from one I-frame to the next.
+  virtual uint32_t IFrameMs() const = 0;
+  // I-frame play has read the I-frame that follows the picture on screen.
+  virtual bool HasReadNextIFrame() = 0;
+};
+
+// Of a temporary file: every frame up to and including that I-frame, and perhaps more.
+bool HasReadUpTo(CPlayerStream& player, int frame) {
+  uint32_t remaining = 0;
+  player.GetVideoFrameNum(&remaining);
+  return static_cast<int>(remaining) <= kPictures - frame - 1;
+}
+
+class FileRig : public Rig {
+ public:
+  explicit FileRig(std::string path) : path_(std::move(path)) {}
+  ~FileRig() override { player_.Close(); }  // before the player's threads see it as a CPlayerFile alone
+  CBasePlayer& player() override { return player_; }
+  void Start(const Stream& stream) override {
+    stream.WriteRecording(path_);
+    EXPECT_EQ(player_.OpenFile(path_.c_str(), 0), 0);
+    EXPECT_EQ(player_.Play(), 0);
+  }
+  void Step() override { EXPECT_EQ(player_.OneByOne(), 0); }
+  void PlayIFramesOnly(bool on) override { player_.SetPlayRate(on ? kFastRate : 0); }
+  void PauseIFramePlay() override { player_.Pause(true); }
+  uint32_t IFrameMs() const override { return kGop * kFrameMs / kFastRate; }
+  bool HasReadNextIFrame() override { return player_.HasPassedOver(); }
+
+ private:
+  struct Player : CPlayerFile {
+    bool HasPassedOver() {
+      const PlayLock::Guard guard(play_lock_);
+      return read_ahead_.HasGaps();
+    }
+  };
+
+  const std::string path_;
+  Player player_;
+};
+
+class TempFileRig : public Rig {
+ public:
+  CBasePlayer& player() override { return player_; }
+  void Start(const Stream& stream) override {
+    EXPECT_EQ(player_.OpenStream(1 << 20, 0), 0);
+    EXPECT_EQ(player_.SetStreamMode(ZOVORURE_STREAM_TEMP_FILE), 0);
+    EXPECT_EQ(player_.SetStreamAttr({reinterpret_cast<const uint8_t*>(&stream.attr), sizeof stream.attr}), 0);
+    for (const Frame& frame : stream.frames) EXPECT_EQ(player_.InputFrameData(frame.type, frame.stamp, frame.data), 0);
+  }
+  void Step() override { EXPECT_EQ(player_.PlayOneFrameData(false, false), 0); }
+  void PlayIFramesOnly(bool on) override { player_.SetPlayRate(on ? kFastRate : 0); }
+  void PauseIFramePlay() override { player_.Pause(true); }
+  uint32_t IFrameMs() const override { return kGop * kFrameMs / kFastRate; }
+  bool HasReadNextIFrame() override { return HasReadUpTo(player_, 2 * kGop); }
+
+ private:
+  CPlayerStream player_;
+};
+
+// The clock stands at the first picture until the test moves it.
+class GroupRig : public Rig {
+ public:
+  GroupRig() { EXPECT_TRUE(group_.Init(1)); }
+  CBasePlayer& player() override { return *group_.All()[0]; }
+  void Start(const Stream& stream) override {
+    EXPECT_EQ(group_.OpenStream(std::span(&kId, 1), 1 << 20, 0), 0);
+    for (const Frame& frame : stream.frames)
+      EXPECT_EQ(group_.InputFrameData(kId, frame.type, frame.stamp, frame.data), 0);
+  }
+  void Step() override { EXPECT_EQ(group_.PlayOneFrame(0, false, false), 0); }
+  void PlayIFramesOnly(bool on) override {
+    player().SetPlayIFrame(on);
+    if (on) group_.Pause(false);  // the channel
+  }
+  void PauseIFramePlay() override {
+    player().Pause(true);
+    player().SetPlayIFrame(false);
+  }
+  // The clock releases pictures up to half a second ahead.
+  uint32_t IFrameMs() const override { return (2 * kGop - 12) * kFrameMs + kFrameMs / 2; }
+  bool HasReadNextIFrame() override { return HasReadUpTo(*group_.All()[0], 2 * kGop); }
+
+ private:
+  static constexpr uint32_t kId = 7;
+  CMPBPlayer group_;
+};
+
+enum class Kind { kFile, kTempFile, kGroup };
+
+class HandBack : public testing::TestWithParam<std::tuple<Kind, int>> {
+ protected:
+  void SetUp() override {
+    const auto [kind, b_frames] = GetParam();
+    stream_ = std::make_unique<Stream>(
+        ClipOptions{.width = 128, .height = 128, .frames = kPictures, .gop = kGop, .b_frames = b_frames});
+    if (b_frames > 0) {
+      // The picture after the second B-frame of a group stands in the file before both.
+      ASSERT_LT(DecodingPlace(kGop + 3), DecodingPlace(kGop + 2));
+    }
+    switch (kind) {
+      case Kind::kFile:
+        rig_ = std::make_unique<FileRig>(dir_ / "clip.rec");
+        break;
+      case Kind::kTempFile:
+        rig_ = std::make_unique<TempFileRig>();
+        break;
+      case Kind::kGroup:
+        rig_ = std::make_unique<GroupRig>();
+        break;
+    }
+    watcher_ = std::make_unique<Watcher>(*stream_, rig_->player());
+    rig_->Start(*stream_);
+    // Paused, so that nothing is read ahead of the picture on screen.
+    rig_->player().Pause(true);
+    EXPECT_EQ(rig_->player().SetPlayTime(kGop * kFrameMs), 0);
+    ASSERT_TRUE(watcher_->AwaitShown(kGop));
+  }
+
+  void TearDown() override { rig_.reset(); }
+
+  int DecodingPlace(int picture) const {
+    const auto& frames = stream_->clip.frames;
+    return static_cast<int>(std::ranges::find(frames, picture, &ClipFrame::display_index) - frames.begin());
+  }
+
+  // Moves the clock on by `ms` until `picture` is on screen; a few times, in case a picture came late and play began
+  // its interval afresh.
+  bool PlayOnTo(int picture, uint32_t ms) {
+    for (int i = 0; i < 3; ++i) {
+      time_.Advance(ms);
+      if (watcher_->AwaitShown(picture, 1s)) return true;
+    }
+    return false;
+  }
+
+  const TempDir dir_;
+  ManualClock time_;
+  std::unique_ptr<Stream> stream_;
+  std::unique_ptr<Rig> rig_;
+  std::unique_ptr<Watcher> watcher_;
+};
+
+TEST_P(HandBack, NormalPlayShowsEveryPictureAfterTheLastIFrameShown) {
+  rig_->PlayIFramesOnly(true);
+  ASSERT_TRUE(PlayOnTo(2 * kGop, rig_->IFrameMs())) << testing::PrintToString(watcher_->ShownFrom(kGop));
+
+  rig_->PlayIFramesOnly(false);
+  constexpr int kLast = 3 * kGop + 5;  // past the next I-frame, and short of the end, which a stream may not have
+  for (int picture = 2 * kGop + 1; picture <= kLast && PlayOnTo(picture, kFrameMs); ++picture) continue;
+  EXPECT_EQ(watcher_->ShownFrom(2 * kGop), Range(2 * kGop, kLast));
+}
+
+TEST_P(HandBack, SingleStepsSkipNoPicture) {
+  rig_->Step();
+  rig_->Step();
+  ASSERT_TRUE(watcher_->AwaitShown(kGop + 2));
+  rig_->PlayIFramesOnly(true);
+  ASSERT_TRUE(Eventually([&] { return rig_->HasReadNextIFrame(); }));
+  rig_->PauseIFramePlay();
+
+  for (int i = 0; i < 3; ++i) rig_->Step();
+  EXPECT_EQ(watcher_->ShownFrom(kGop + 2), Range(kGop + 2, kGop + 5));
+}
+
+std::string NameOf(const testing::TestParamInfo<HandBack::ParamType>& info) {
+  const auto [kind, b_frames] = info.param;
+  const std::string names[] = {"File", "TempFile", "Group"};
+  return names[static_cast<int>(kind)] + (b_frames > 0 ? "WithBFrames" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, HandBack,
+                         testing::Combine(testing::Values(Kind::kFile, Kind::kTempFile, Kind::kGroup),
+                                          testing::Values(0, 2)),
+                         NameOf);
+
+}  // namespace
+}  // namespace davoravevor::test
