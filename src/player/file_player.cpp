@@ -199,9 +199,13 @@ int CPlayerFile::SetPlayTime(uint32_t ms) {
   const PlayLock::Guard guard(play_lock_);
   if (!reader_ || !reader_->Seek(static_cast<int32_t>(ms))) return ZOVORURE_NOT_DONE;
   DropQueued();
-  ReadFrames(1);
-  ShowNextPicture();
+  Prefill();
   return ZOVORURE_OK;
+}
+
+bool CPlayerFile::Prefill() {
+  ReadFrames(1);
+  return ShowNextPicture();
 }
 
 int CPlayerFile::GetPlayTime(uint32_t* ms) {

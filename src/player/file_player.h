@@ -43,6 +43,8 @@ class CPlayerFile : public CBasePlayer {
 
   // Until `count` video frames are queued. False when none was.
   bool ReadFrames(int count) REQUIRES(play_lock_);
+  // Shows the first picture from where the reader stands.
+  bool Prefill() REQUIRES(play_lock_);
   bool ReadNextIFrame() REQUIRES(play_lock_) { return QueueLoneIFrame(reader_->NextIFrame()); }
   bool ReadPrevIFrame() REQUIRES(play_lock_) { return QueueLoneIFrame(reader_->PrevIFrame()); }
   bool QueueLoneIFrame(const RecFramePtr& frame) REQUIRES(play_lock_);

@@ -75,7 +75,7 @@ std::optional<uint64_t> CFileH264::ReadFileBeginPts(const File& file) {
 
 std::optional<uint64_t> CFileH264::ReadFileEndPts() {
   if (!index_.empty()) return uint64_t{index_.back().stamp};
-  const auto last = records_->FindLast(records_->end(), IsVideoFrame);
+  const auto last = FindVideoHeaderBackward(records_->end(), true);
   return last ? std::optional(last->stamp) : std::nullopt;
 }
 
@@ -192,8 +192,12 @@ std::optional<Record> CFileH264::ScanNextIFrame(uint64_t boundary) {
   return records_->FindFirst(boundary, [](const Record& record) { return IsIFrame(record.type); });
 }
 
+std::optional<Record> CFileH264::FindVideoHeaderBackward(uint64_t limit, bool any_video) {
+  return records_->FindLast(limit, any_video ? IsVideoFrame : IsIFrame);
+}
+
 std::optional<Record> CFileH264::ScanPrevIFrame(uint64_t limit) {
-  return records_->FindLast(limit, IsIFrame);
+  return FindVideoHeaderBackward(limit, false);
 }
 
 // A boundary shortly before a stamp. Each probe is placed in proportion to the stamps that enclose it, which takes one

@@ -42,6 +42,8 @@ class CFileH264 : public CRecFile {
   size_t CountEntriesBefore(uint64_t position) const REQUIRES(file_lock_);
   std::optional<Record> ReadIFrameAt(size_t entry) REQUIRES(file_lock_);
 
+  // The last head before `limit` of an I-frame, or with `any_video` of a P-frame too.
+  std::optional<Record> FindVideoHeaderBackward(uint64_t limit, bool any_video) REQUIRES(file_lock_);
   std::optional<Record> ScanNextIFrame(uint64_t boundary) REQUIRES(file_lock_);
   std::optional<Record> ScanPrevIFrame(uint64_t limit) REQUIRES(file_lock_);
   uint64_t RefineSeek(uint64_t stamp) REQUIRES(file_lock_);
