@@ -30,11 +30,15 @@ struct Meddler {
           ZOVORURE_PlayOneFrameData(handle, 0, 0), ZOVORURE_InputFrameData(handle, "x", 1, ZOVORURE_FRAME_P, 0)}) {
       EXPECT_EQ(refused, -1);
     }
-    for (const int served : {ZOVORURE_Pause(handle, 1), ZOVORURE_SetPlayRate(handle, 0), ZOVORURE_FlashWnd(handle),
-                             ZOVORURE_SetVolume(handle, 50), ZOVORURE_SetMirrorMode(handle, 1),
-                             ZOVORURE_ShowOSDText(handle, 0, "text", 0, 0, 0, 0), ZOVORURE_SetDecodeVideo(handle, 1),
-                             ZOVORURE_SetUsrDataBack(handle, this, nullptr)}) {
+    for (const int served : {ZOVORURE_Pause(handle, 1), ZOVORURE_SetPlayRate(handle, 0), ZOVORURE_SetVolume(handle, 50),
+                             ZOVORURE_SetMirrorMode(handle, 1), ZOVORURE_ShowOSDText(handle, 0, "text", 0, 0, 0, 0),
+                             ZOVORURE_SetDecodeVideo(handle, 1), ZOVORURE_SetUsrDataBack(handle, this, nullptr)}) {
       EXPECT_EQ(served, 0);
+    }
+    // A refresh needs a video decoder, which sound may come before or outlive.
+    const int refreshed = ZOVORURE_FlashWnd(handle);
+    if (!hears_sound || refreshed != -1) {
+      EXPECT_EQ(refreshed, 0);
     }
     ZOVORURE_GetPlayTime(handle, &time);
     if (++calls % 5 == 0) {
@@ -44,6 +48,7 @@ struct Meddler {
   }
 
   PlayHandle* handle;
+  bool hears_sound = false;
   std::atomic<int> calls = 0;
 };
 
@@ -56,7 +61,7 @@ TEST(PlayerThreads, CallsFromCallbacksAreServedOrRefusedButNeverHang) {
 
   Host file(stream, dir / "a.rec"), live(stream, ZOVORURE_STREAM_TEMP_FILE);
   for (const Host* host : {&file, &live}) {
-    Meddler picture{*host}, size{*host}, audio{*host}, display{*host}, user_data{*host};
+    Meddler picture{*host}, size{*host}, audio{*host, true}, display{*host}, user_data{*host};
     ZOVORURE_SetDecCallBack(*host, &picture, Meddler::CallBack);
     ZOVORURE_SetDisplayCallBack(*host, &display, Meddler::CallBack);
     ZOVORURE_SetSizeCallBack(*host, Meddler::CallBack, &size);
