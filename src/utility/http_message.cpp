@@ -18,12 +18,12 @@ std::string_view FirstLine(std::string_view text) {
   return text.substr(0, text.find(kHttpLineEnd));
 }
 
-// Whether the status on the first line begins with these whole words.
+// Whether the status begins with these whole words. The status line starts at the protocol, so that blank lines ahead
+// of it are passed over; without a protocol it is the first line.
 bool HasStatus(std::string_view response, std::string_view words) {
-  std::string_view status = FirstLine(response);
-  if (const auto protocol = FindHttpMarker(status, kHttpProtocol)) {
-    status.remove_prefix(std::min(status.find_first_of(" \t", *protocol), status.size()));
-  }
+  const auto protocol = FindHttpMarker(response, kHttpProtocol);
+  std::string_view status = FirstLine(response.substr(protocol.value_or(0)));
+  if (protocol) status.remove_prefix(std::min(status.find_first_of(" \t"), status.size()));
   while (!status.empty() && IsSpaceAscii(status.front())) status.remove_prefix(1);
   return EqualsIgnoringCase(status.substr(0, words.size()), words) &&
          (status.size() == words.size() || !IsDigitAscii(status[words.size()]));
@@ -147,17 +147,13 @@ std::optional<HttpHost> ParseHostHeader(std::string_view message) {
 std::optional<HttpResponseHead> ParseHttpResponseHead(std::string_view message) {
   const auto length = GetHttpHeaderLength(message);
   if (!length) return std::nullopt;
-  // The status line starts at the protocol, so that blank lines ahead of it are passed over as in the full parse.
-  std::string_view status = message.substr(0, *length);
-  if (const auto protocol = FindHttpMarker(status, kHttpProtocol)) status.remove_prefix(*protocol);
-  return HttpResponseHead{*length, FindHttpMarker(message, kConnectionClose).has_value(), HasStatus(status, "200")};
+  return HttpResponseHead{*length, FindHttpMarker(message, kConnectionClose).has_value(),
+                          HasStatus(message.substr(0, *length), "200")};
 }
 
 std::optional<HttpResponse> ParseHttpResponse(std::string_view message) {
-  const auto protocol = FindHttpMarker(message, kHttpProtocol);
-  if (!protocol) return std::nullopt;
-  return HttpResponse{HasStatus(message.substr(*protocol), "200 OK") ? 200u : 400u,
-                      std::string(FindHttpContent(message).value_or(""))};
+  if (!FindHttpMarker(message, kHttpProtocol)) return std::nullopt;
+  return HttpResponse{HasStatus(message, "200 OK") ? 200u : 400u, std::string(FindHttpContent(message).value_or(""))};
 }
 
 }  // namespace davoravevor
