@@ -165,10 +165,10 @@ ZOVORURE_API int ZOVORURE_SetDDrawParam(uint32_t value);
  *
  * The planes are 8-bit 4:2:0, whatever the stream holds: U and V have half the width and half the height, rounded up,
  * and share one stride. Strides are in bytes. The planes are the decoder's own, so read them and never write (they
- * aren't const, so that a callback declared with plain pointers fits). Through
- * the HiSilicon interface and the H.265 kit, `width` and `height` are rounded up to multiples of 4, with the edge
- * pixels repeated. `stamp` is that of the picture's frame; when a stream with B-frames is stamped in the order of
- * sending, the pictures get the stamps in that order. `reserved` is 0.
+ * aren't const, so that a callback declared with plain pointers fits). Through the HiSilicon interface and the H.265
+ * kit, `width` and `height` are rounded up to multiples of 4, with the edge pixels repeated. `stamp` is that of the
+ * picture's frame; when a stream with B-frames is stamped in the order of sending, the pictures get the stamps in that
+ * order. `reserved` is 0.
  *
  * It runs on the player's decode thread, which waits for it; "Players" says what may be called from inside. Pictures
  * that an accelerating device presents don't reach it.
