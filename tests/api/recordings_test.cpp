@@ -19,6 +19,14 @@ int Write(ZOVORURE_Writer* writer, uint32_t type, uint64_t ms) {
   return ZOVORURE_WriteFrame(writer, kPayload, sizeof kPayload, type, ms * 1000, nullptr, nullptr);
 }
 
+// The begin that the tests state, 2024-02-29 12:34:56, and a length.
+void ExpectStatedBeginAndLength(ZOVORURE_Reader* reader, uint32_t total_ms) {
+  RecFileSummary summary;
+  ASSERT_EQ(ZOVORURE_ReadFileInfo(reader, &summary), 0);
+  EXPECT_THAT((std::bit_cast<std::array<uint16_t, 8>>(summary.begin_time)), ElementsAre(24, 2, 0, 29, 12, 34, 56, 0));
+  EXPECT_EQ(summary.nTotalMinSecond, total_ms);
+}
+
 TEST(Recordings, AreWrittenContinuedAndLookedInto) {
   const TempDir dir;
   const std::string path = dir / "Straße.mpg";
@@ -48,10 +56,7 @@ TEST(Recordings, AreWrittenContinuedAndLookedInto) {
 
   ZOVORURE_Reader* reader = nullptr;
   ASSERT_EQ(ZOVORURE_OpenReader(&reader, path.c_str()), 0);
-  RecFileSummary summary;
-  ASSERT_EQ(ZOVORURE_ReadFileInfo(reader, &summary), 0);
-  EXPECT_THAT((std::bit_cast<std::array<uint16_t, 8>>(summary.begin_time)), ElementsAre(24, 2, 0, 29, 12, 34, 56, 0));
-  EXPECT_EQ(summary.nTotalMinSecond, 61500U);
+  ExpectStatedBeginAndLength(reader, 61500);
   uint32_t position = 0;
   EXPECT_EQ(ZOVORURE_ReadTimeOffset(reader, 40000, &position), 0);
   EXPECT_EQ(ZOVORURE_ReadTimeOffset(reader, 61501, &position), 1);
@@ -79,10 +84,7 @@ TEST(Recordings, AnAppendKeepsTheBeginThatTheFileStates) {
 
   ZOVORURE_Reader* reader = nullptr;
   ASSERT_EQ(ZOVORURE_OpenReader(&reader, path.c_str()), 0);
-  RecFileSummary summary;
-  ASSERT_EQ(ZOVORURE_ReadFileInfo(reader, &summary), 0);
-  EXPECT_THAT((std::bit_cast<std::array<uint16_t, 8>>(summary.begin_time)), ElementsAre(24, 2, 0, 29, 12, 34, 56, 0));
-  EXPECT_EQ(summary.nTotalMinSecond, 1000U);
+  ExpectStatedBeginAndLength(reader, 1000);
   EXPECT_EQ(ZOVORURE_CloseReader(reader), 0);
 }
 
