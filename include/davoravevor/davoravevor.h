@@ -782,10 +782,10 @@ ZOVORURE_API int ZOVORURE_PlayOneFrameData(PlayHandle* handle, uint32_t backward
 
 /* Records whole frames from the next I-frame on, to an MP4 file for a ".mp4" name and a native one otherwise.
  * `path_kind` is ZOVORURE_PATH_... Frames are recorded as they arrive, each once: one that a full queue refuses is
- * recorded then, and not when the host offers it again right after (the same type, stamp and length); in
- * ZOVORURE_STREAM_TEMP_FILE, as they are read back. A reset, a second StreamAttr and a video frame that can't be
- * written end the recording; an MP4 file needs its StreamAttr before its first I-frame. 0 when a recording runs
- * afterwards, 1 when none does. */
+ * recorded then, and not when the host offers it again (the same type, stamp and bytes), even after other frames; the
+ * last eight refused frames are remembered so. In ZOVORURE_STREAM_TEMP_FILE frames are recorded as they are read back.
+ * A reset, a second StreamAttr and a video frame that can't be written end the recording; an MP4 file needs its
+ * StreamAttr before its first I-frame. 0 when a recording runs afterwards, 1 when none does. */
 ZOVORURE_API int ZOVORURE_StartPlayRecord(PlayHandle* handle, const void* path, uint32_t path_kind);
 
 /* Finishes the file. 1 when no recording ran, or its file could not be finished. */

@@ -1,10 +1,20 @@
 #include "player/stream_recorder.h"
 
-#include <utility>
+#include <algorithm>
 
 #include "foundation/log.h"
 
 namespace davoravevor {
+namespace {
+
+// FNV-1a: a frame offered again has the same bytes, and one that merely looks like it almost never does.
+uint64_t Checksum(Bytes payload) {
+  uint64_t hash = 0xcbf29ce484222325;
+  for (const uint8_t byte : payload) hash = (hash ^ byte) * 0x100000001b3;
+  return hash;
+}
+
+}  // namespace
 
 bool StreamRecorder::Start(const std::string& path) {
   CAutoLock guard(&lock_);
@@ -12,7 +22,7 @@ bool StreamRecorder::Start(const std::string& path) {
   std::unique_ptr<CRecWriter> writer = CRecWriter::CreateRecWriter(path);
   if (!writer->OpenWriter(path)) return false;
   writer_ = std::move(writer);
-  refused_.reset();
+  refused_.fill(std::nullopt);
   WriteHead();
   return IsRecording();
 }
@@ -37,15 +47,26 @@ void StreamRecorder::OnStreamAttr(const StreamAttr& attr) {
 
 void StreamRecorder::OnFrame(FrameType type, uint64_t stamp, Bytes payload, bool refused) {
   CAutoLock guard(&lock_);
-  const Offer offer{type, stamp, payload.size()};
-  // Only the very next frame is taken for the refused one, so that a later frame that merely looks like it is kept.
-  const bool written_before = std::exchange(refused_, std::nullopt) == offer;
+  const bool written_before = TakeRefused(type, stamp, payload);
   if (!writer_) return;
   // One packet of sound that an MP4 writer can't decode is no reason to lose all that follows. When it is the disk that
   // fails, the next picture shows it.
   if (!written_before && !writer_->WriteFrame(type, stamp, payload, nullptr) && IsVideoFrame(type))
     return StopAfterFailure();
-  if (refused) refused_ = offer;
+  if (refused) refused_[next_refused_++ % kRememberedRefusals] = {type, stamp, payload.size(), Checksum(payload)};
+}
+
+bool StreamRecorder::TakeRefused(FrameType type, uint64_t stamp, Bytes payload) {
+  // The bytes are read only for a frame that may be one of those.
+  const auto may_be = [&](const std::optional<Offer>& mark) {
+    return mark && mark->type == type && mark->stamp == stamp && mark->length == payload.size();
+  };
+  auto mark = std::ranges::find_if(refused_, may_be);
+  if (mark == refused_.end()) return false;
+  mark = std::find(mark, refused_.end(), Offer{type, stamp, payload.size(), Checksum(payload)});
+  if (mark == refused_.end()) return false;
+  mark->reset();
+  return true;
 }
 
 void StreamRecorder::WriteHead() {

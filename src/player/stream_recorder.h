@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,18 +24,25 @@ class StreamRecorder {
   // any block after a valid one ends it, since a file has room for one only.
   void OnStreamAttr(const StreamAttr& attr);
   // A picture that can't be written ends the recording. A frame that the player `refused` is written at once, and the
-  // host then offers it again: the next frame, when it has the same type, stamp and length, is that one and isn't
-  // written a second time.
+  // host then offers it again, maybe after frames of another medium: a later frame with the same type, stamp and bytes
+  // is that one, and isn't written a second time. Two alike frames that the stream carries are both written.
   void OnFrame(FrameType type, uint64_t stamp, Bytes payload, bool refused);
 
  private:
+  // Enough for a refused frame of each medium, and for a host that offers several again in a row.
+  static constexpr size_t kRememberedRefusals = 8;
+
   struct Offer {
     bool operator==(const Offer&) const = default;
 
     FrameType type;
     uint64_t stamp;
     size_t length;
+    uint64_t checksum;
   };
+
+  // Forgets the refused frame that this offer brings again, if any.
+  bool TakeRefused(FrameType type, uint64_t stamp, Bytes payload) REQUIRES(lock_);
 
   void WriteHead() REQUIRES(lock_);
   void StopAfterFailure() REQUIRES(lock_);
@@ -42,7 +50,9 @@ class StreamRecorder {
   mutable CMutexLock lock_;
   std::unique_ptr<CRecWriter> writer_ GUARDED_BY(lock_);
   StreamAttr attr_ GUARDED_BY(lock_){};
-  std::optional<Offer> refused_ GUARDED_BY(lock_);  // written, and yet to come again
+  // Written, and yet to come again. The oldest gives way to a new one.
+  std::array<std::optional<Offer>, kRememberedRefusals> refused_ GUARDED_BY(lock_);
+  size_t next_refused_ GUARDED_BY(lock_) = 0;
 };
 
 }  // namespace davoravevor

@@ -143,6 +143,7 @@ TEST_F(RecordingBehindLiveStream, KeepsAFrameOnceThatIsOfferedAgainAfterARefusal
     const char* name;
     std::vector<Frame> filler;  // until the queue refuses
     Frame refused;
+    Frame other;  // of the other medium, which a host sends before it offers the refused frame again
     std::function<void()> make_room;
   };
   const std::vector<Frame> video_filler = Filler(ZOVORURE_FRAME_P, 1, 800, kQueueBytes);
@@ -150,32 +151,45 @@ TEST_F(RecordingBehindLiveStream, KeepsAFrameOnceThatIsOfferedAgainAfterARefusal
       {"picture",
        video_filler,
        {ZOVORURE_FRAME_P + 3, 2, Payload(64, 1)},
+       {ZOVORURE_FRAME_AUDIO, stream_.StampOf(0), Payload(160, 3)},
        [&] { player_->SetPlayBuffer(2 * kQueueBytes); }},
       {"user data",
        video_filler,
        {ZOVORURE_FRAME_USER_DATA, 0, Payload(64, 1)},
+       {ZOVORURE_FRAME_AUDIO, stream_.StampOf(0), Payload(160, 3)},
        [&] { player_->SetPlayBuffer(2 * kQueueBytes); }},
       {"sound",
        Filler(ZOVORURE_FRAME_AUDIO, stream_.StampOf(0), 3, 450000),
        {ZOVORURE_FRAME_AUDIO, stream_.StampOf(0), Payload(150000, 1)},
+       {ZOVORURE_FRAME_P, 2, Payload(64, 3)},
        [&] { player_->OneByOne(); }},  // the picture shown takes the sound before it along
   };
-  for (const Case& c : cases) {
-    Open();
-    for (const Frame& frame : c.filler) ASSERT_EQ(Input(frame), 0) << c.name;
-    for (int offer = 0; offer < 3; ++offer) ASSERT_EQ(Input(c.refused), -3) << c.name;
-    c.make_room();
-    ASSERT_EQ(Input(c.refused), 0) << c.name;
-    Frame alike = c.refused;  // what a real stream may well send next
-    alike.data.assign(alike.data.size(), 2);
-    ASSERT_EQ(Input(alike), 0) << c.name;
-    EXPECT_EQ(Input(alike), 0) << c.name;
+  for (const bool with_other : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string name = c.name + std::string(with_other ? " between frames of the other medium" : "");
+      Open();
+      for (const Frame& frame : c.filler) ASSERT_EQ(Input(frame), 0) << name;
+      for (int offer = 0; offer < 3; ++offer) {
+        ASSERT_EQ(Input(c.refused), -3) << name;
+        if (with_other) {
+          ASSERT_EQ(Input(c.other), 0) << name;
+        }
+      }
+      c.make_room();
+      ASSERT_EQ(Input(c.refused), 0) << name;
+      Frame alike = c.refused;  // what a real stream may well send next
+      alike.data.assign(alike.data.size(), 2);
+      ASSERT_EQ(Input(alike), 0) << name;
+      EXPECT_EQ(Input(alike), 0) << name;
 
-    Summary wanted;
-    for (int i = 0; i < 3; ++i) Note(&wanted, stream_.frames[i].data);
-    for (const Frame& frame : c.filler) Note(&wanted, frame.data);
-    for (const Frame& frame : {c.refused, alike, alike}) Note(&wanted, frame.data);
-    EXPECT_EQ(Recorded(), wanted) << c.name;
+      Summary wanted;
+      for (int i = 0; i < 3; ++i) Note(&wanted, stream_.frames[i].data);
+      for (const Frame& frame : c.filler) Note(&wanted, frame.data);
+      Note(&wanted, c.refused.data);
+      for (int i = 0; i < 3 * with_other; ++i) Note(&wanted, c.other.data);
+      for (const Frame& frame : {alike, alike}) Note(&wanted, frame.data);
+      EXPECT_EQ(Recorded(), wanted) << name;
+    }
   }
 }
 
