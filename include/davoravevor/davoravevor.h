@@ -284,8 +284,8 @@ ZOVORURE_API int ZOVORURE_OpenWriterEx(ZOVORURE_Writer** writer, const char* pat
 ZOVORURE_API int ZOVORURE_OpenWriterWEx(ZOVORURE_Writer** writer, const wchar_t* path, uint32_t* recorded_ms);
 
 /* With `enable` nonzero, the begin that a native recording states once it is closed; otherwise that is the local time
- * at which it was written, and a closed recording that is continued keeps the begin that it states. `year` is the full
- * year. 0, or 1 for year 0, which cancels an earlier call. */
+ * at which the file was created, and a recording that is continued keeps the begin that it states, also when it was
+ * cut off. `year` is the full year. 0, or 1 for year 0, which cancels an earlier call. */
 ZOVORURE_API int ZOVORURE_SetFileBeginTime(ZOVORURE_Writer* writer, uint32_t enable, uint32_t year, uint32_t month,
                                            uint32_t day, uint32_t seconds_of_day);
 

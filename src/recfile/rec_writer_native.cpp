@@ -50,7 +50,6 @@ std::optional<uint32_t> CRecWriterNative::OpenWriterEx(const std::string& path) 
 bool CRecWriterNative::LoadIndex(const File& file) {
   index_.clear();
   end_ = 0;
-  begin_is_final_ = false;
   RecFileHeader head;
   const auto head_bytes = file.ReadSomeAt(0, MutableBytesOf(head));
   if (!head_bytes) return false;
@@ -74,8 +73,7 @@ bool CRecWriterNative::LoadIndex(const File& file) {
   }
   if (records.HasFailed()) return false;
 
-  begin_is_final_ = end_ != 0 && records.IsClosed();
-  if (begin_is_final_) end_ = records.end();
+  if (end_ != 0 && records.IsClosed()) end_ = records.end();
   head_ = head;
   head_.data_offset = static_cast<uint32_t>(records.begin() - kRecHeadBytes);
   return true;
@@ -83,7 +81,6 @@ bool CRecWriterNative::LoadIndex(const File& file) {
 
 bool CRecWriterNative::WriteEmptyHead(File& file) {
   InitEmptyHead(&head_);
-  begin_is_final_ = false;
   index_.clear();
   end_ = kRecHeadBytes;
   return WriteHead(file);
@@ -154,10 +151,10 @@ bool CRecWriterNative::CloseWriter() {
 
   bool finished = true;
   if (!index_.empty()) {
+    // The head states its begin from the creation on, and a continued file keeps it, whether it was closed or cut off.
     if (const auto begin = GetFileBeginTime()) {
       head_.begin = RecDateTime::From(*begin);
     } else {
-      if (!begin_is_final_) head_.begin.SetTimeOfDay(index_.front().seconds_of_day);
       head_.end.SetTimeOfDay(index_.back().seconds_of_day);
     }
     finished = WriteIndexTable();

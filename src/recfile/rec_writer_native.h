@@ -40,7 +40,6 @@ class CRecWriterNative final : public CRecWriter {
   std::vector<RecIndexEntry> index_ GUARDED_BY(lock_);
   uint64_t end_ GUARDED_BY(lock_) = 0;             // where the next record goes
   uint64_t previous_video_ GUARDED_BY(lock_) = 0;  // the position of the last video record since the open
-  bool begin_is_final_ GUARDED_BY(lock_) = false;  // the file was closed once and states its begin
 };
 
 }  // namespace davoravevor

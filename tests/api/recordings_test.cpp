@@ -70,7 +70,7 @@ TEST(Recordings, AreWrittenContinuedAndLookedInto) {
 
 TEST(Recordings, AnAppendKeepsTheBeginThatTheFileStates) {
   const TempDir dir;
-  const std::string path = dir / "stated";
+  const std::string path = dir / "stated", died = dir / "died", cut = dir / "cut";
   ZOVORURE_Writer* writer = nullptr;
   ASSERT_EQ(ZOVORURE_OpenWriter(&writer, path.c_str()), 0);
   EXPECT_EQ(ZOVORURE_SetFileBeginTime(writer, 1, 2024, 2, 29, 45296), 0);
@@ -80,12 +80,37 @@ TEST(Recordings, AnAppendKeepsTheBeginThatTheFileStates) {
   uint32_t recorded_ms = 0;
   ASSERT_EQ(ZOVORURE_OpenWriterEx(&writer, path.c_str(), &recorded_ms), 0);
   EXPECT_EQ(Write(writer, ZOVORURE_FRAME_I, 2000), 0);
+  WriteFile(died, ReadFile(path));  // what a continuation leaves when its process dies
   EXPECT_EQ(ZOVORURE_CloseWriter(writer), 0);
+  const std::vector<uint8_t> bytes = ReadFile(path);
+  constexpr size_t kIndexBytes = 8 + 2 * 20;
+  WriteFile(cut, std::span(bytes).first(bytes.size() - kIndexBytes - 10));  // the last record is cut short too
 
-  ZOVORURE_Reader* reader = nullptr;
-  ASSERT_EQ(ZOVORURE_OpenReader(&reader, path.c_str()), 0);
-  ExpectStatedBeginAndLength(reader, 1000);
-  EXPECT_EQ(ZOVORURE_CloseReader(reader), 0);
+  // Each is continued once more, and then read.
+  for (const std::string& name : {path, died, cut}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(ZOVORURE_OpenWriterEx(&writer, name.c_str(), &recorded_ms), 0) << name;
+    EXPECT_EQ(Write(writer, ZOVORURE_FRAME_I, 3000), 0) << name;
+    EXPECT_EQ(ZOVORURE_CloseWriter(writer), 0) << name;
+    ZOVORURE_Reader* reader = nullptr;
+    ASSERT_EQ(ZOVORURE_OpenReader(&reader, name.c_str()), 0) << name;
+    ExpectStatedBeginAndLength(reader, 2000);
+    EXPECT_EQ(ZOVORURE_CloseReader(reader), 0);
+  }
+}
+
+// A fresh recording begins when it is created.
+TEST(Recordings, BeginWhenTheyAreCreated) {
+  const TempDir dir;
+  const std::string path = dir / "fresh";
+  ZOVORURE_Writer* writer = nullptr;
+  ASSERT_EQ(ZOVORURE_OpenWriter(&writer, path.c_str()), 0);
+  const std::vector<uint8_t> created = ReadFile(path);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  EXPECT_EQ(Write(writer, ZOVORURE_FRAME_I, 1000), 0);
+  EXPECT_EQ(ZOVORURE_CloseWriter(writer), 0);
+  const std::vector<uint8_t> closed = ReadFile(path);
+  EXPECT_TRUE(std::equal(&closed[0x25], &closed[0x2B], &created[0x25]));
 }
 
 TEST(Recordings, AFullDiskIsReportedAndLeavesAFileThatOpens) {
