@@ -35,9 +35,9 @@ struct Meddler {
                              ZOVORURE_SetDecodeVideo(handle, 1), ZOVORURE_SetUsrDataBack(handle, this, nullptr)}) {
       EXPECT_EQ(served, 0);
     }
-    // A refresh needs a video decoder, which sound may come before or outlive.
+    // A refresh needs a video decoder, which sound outlives while the player closes.
     const int refreshed = ZOVORURE_FlashWnd(handle);
-    if (!hears_sound || refreshed != -1) {
+    if (!(hears_sound && closing) || refreshed != -1) {
       EXPECT_EQ(refreshed, 0);
     }
     ZOVORURE_GetPlayTime(handle, &time);
@@ -46,6 +46,8 @@ struct Meddler {
       ZOVORURE_PlaySound(handle);
     }
   }
+
+  static inline std::atomic<bool> closing = false;
 
   PlayHandle* handle;
   bool hears_sound = false;
@@ -76,7 +78,9 @@ TEST(PlayerThreads, CallsFromCallbacksAreServedOrRefusedButNeverHang) {
       Linger();
       return picture.calls > 10 && display.calls > 10 && audio.calls > 5 && size.calls > 0;
     }));
+    Meddler::closing = true;
     host == &file ? ZOVORURE_CloseFile(file) : ZOVORURE_CloseStream(live);
+    Meddler::closing = false;
   }
 }
 
