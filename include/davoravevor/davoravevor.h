@@ -812,7 +812,7 @@ ZOVORURE_API int ZOVORURE_GetPlayTime(PlayHandle* handle, uint32_t* time);
  * pause holds. When there is none, a file player returns 1 and a stream player -1. Not from a callback. */
 ZOVORURE_API int ZOVORURE_SetPlayTime(PlayHandle* handle, uint32_t ms);
 
-/* Nonzero: only I-frames are decoded. */
+/* Nonzero: only I-frames are decoded. 0 goes on with the picture after the one on screen. */
 ZOVORURE_API int ZOVORURE_SetPlayIFrame(PlayHandle* handle, uint32_t on);
 
 /* Nonzero: a stream plays the I-frames of its temporary file backward. A file runs through its I-frames forward, 25 a

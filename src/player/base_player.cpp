@@ -144,6 +144,8 @@ int CBasePlayer::SetPlayRate(int32_t rate) {
 
 int CBasePlayer::SetPlayIFrame(bool on) {
   i_frames_only_ = on;
+  decode_thread_.Wake();
+  play_thread_.Wake();  // which may wait for an I-frame far ahead, and has to go back to the picture on screen
   return ZOVORURE_OK;
 }
 

@@ -153,6 +153,8 @@ class CBasePlayer {
   void ClearFrameQueues();
   // Makes the decoder give up the pictures that it holds back for reordering, once it gets this far.
   void QueueDrain(uint64_t stamp);
+  // Says that frames were left out before the one queued next, which has this stamp.
+  void QueueGap(uint64_t stamp);
   // No video is queued or being decoded, and no picture waits.
   bool IsVideoDry() const;
   bool DecodeAndDrawFrame() REQUIRES(play_lock_);
@@ -206,6 +208,7 @@ class CBasePlayer {
   bool DecodeStep();
   bool DropOverflow() REQUIRES(video_decoder_lock_);
   void SkipToIFrame() REQUIRES(video_decoder_lock_);
+  void CutGroupShort() REQUIRES(video_decoder_lock_);
   bool DecodeFrame(const FrameHeader& frame, int skip_threshold) REQUIRES(video_decoder_lock_);
   void QueuePicture() REQUIRES(video_decoder_lock_);
   void DeliverUserData(const FrameHeader& frame);
@@ -241,6 +244,7 @@ class CBasePlayer {
   std::atomic<bool> decode_switch_changed_ = true;  // the next frame to be decoded has to be an I-frame
   std::atomic<bool> decoding_ = false;              // a frame has left the queue and its picture may yet come
   bool wait_for_i_frame_ GUARDED_BY(video_decoder_lock_) = false;
+  bool inside_group_ GUARDED_BY(video_decoder_lock_) = false;  // the last frame decoded was no I-frame
   // Pictures up to this stamp have been shown, and are decoded once more only for those that follow.
   std::optional<uint64_t> replayed_up_to_ GUARDED_BY(video_decoder_lock_);
   std::vector<uint8_t> decode_buffer_;  // the decode thread's own

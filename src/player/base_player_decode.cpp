@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "foundation/guarded.h"
 #include "foundation/settings.h"
@@ -16,6 +17,7 @@ namespace davoravevor {
 namespace {
 
 constexpr FrameType kDrainMark = 0;  // an empty entry of the video queue; no frame has this type
+constexpr FrameType kGapMark = 1;    // another: frames were left out here
 constexpr int kSkipThreshold = 500;  // with so many frames waiting, decoding skips to the next I-frame
 
 // A field of a StreamAttr, which needn't be terminated.
@@ -105,11 +107,17 @@ void CBasePlayer::ClearFrameQueues() {
 
 void CBasePlayer::ResetDecoding() {
   if (video_decoder_) video_decoder_->Flush();
+  inside_group_ = false;
   decode_switch_changed_ = true;
 }
 
 void CBasePlayer::QueueDrain(uint64_t stamp) {
   video_queue_.WriteFrame(kDrainMark, stamp, {});
+  decode_thread_.Wake();
+}
+
+void CBasePlayer::QueueGap(uint64_t stamp) {
+  video_queue_.WriteFrame(kGapMark, stamp, {});
   decode_thread_.Wake();
 }
 
@@ -156,6 +164,11 @@ bool CBasePlayer::DecodeStep() {
     }
     return true;
   }
+  if (*type == kGapMark) {
+    video_queue_.ReadFrame();
+    CutGroupShort();
+    return true;
+  }
 
   const std::optional<FrameHeader> frame = video_queue_.ReadFrame(&decode_buffer_);
   if (frame && IsUserData(frame->type)) {
@@ -197,6 +210,13 @@ void CBasePlayer::SkipToIFrame() {
   }
 }
 
+// In a stream stamped in the order of sending, a picture that the decoder held back comes out with the earliest stamp
+// of its group that is still inside. Once frames of that group are left out, this is another picture's stamp, so the
+// pictures of a group cut short are not shown.
+void CBasePlayer::CutGroupShort() {
+  if (std::exchange(inside_group_, false) && video_decoder_) video_decoder_->Flush();
+}
+
 void CBasePlayer::DeliverUserData(const FrameHeader& frame) {
   const CallbackScope scope(handle_);
   on_user_data_(decode_buffer_.data(), frame.length, frame.type, frame.stamp);
@@ -206,6 +226,7 @@ void CBasePlayer::DeliverUserData(const FrameHeader& frame) {
 bool CBasePlayer::DecodeFrame(const FrameHeader& frame, int skip_threshold) {
   const bool needs_i_frame = decode_switch_changed_ || i_frames_only_;
   if (!decode_video_ || (needs_i_frame && !IsIFrame(frame.type))) {
+    CutGroupShort();
     wait_for_i_frame_ = true;
     return false;
   }
@@ -221,6 +242,7 @@ bool CBasePlayer::DecodeFrame(const FrameHeader& frame, int skip_threshold) {
   const MutableBytes bytes(decode_buffer_.data(), frame.length);
   EnsureStartCode(bytes);
   const bool has_picture = video_decoder_->DecodeOneFrame(FrameClass(frame.type), bytes, frame.stamp);
+  inside_group_ = !IsIFrame(frame.type);
   decoder_presents_ = video_decoder_->IsDxva2();
   return has_picture;
 }

@@ -131,6 +131,7 @@ bool CPlayerFile::QueueLoneIFrame(const RecFramePtr& frame) {
   SetEndOfFile(!frame);
   if (!frame) return false;
   read_ahead_.OnSkipped();
+  QueueGap(frame->stamp);
   QueueVideo(*frame);
   QueueDrain(frame->stamp);
   return true;

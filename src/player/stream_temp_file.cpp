@@ -75,6 +75,7 @@ void CPlayerStream::Refill() {
     const std::optional<StreamIndexEntry> entry = store_.PeekEntry();
     if (!entry) return;
     if (FrameClass(entry->type) == kClassPFrame) input_waits_for_i_frame_ = true;
+    if (IsIFrame(entry->type) && input_waits_for_i_frame_) QueueGap(entry->stamp);
     PlayIndexedFrame();
     if (IsIFrame(entry->type)) QueueDrain(entry->stamp);
   }

@@ -1,10 +1,13 @@
-// Normal play and single steps after play that passed over all but the I-frames, on a clock that the test drives.
+// Normal play and single steps after play that passed over all but the I-frames, on a clock that the test drives. Each
+// picture carries its number, so that its place and its stamp can both be checked.
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -32,16 +35,25 @@ std::vector<int> Range(int first, int last) {
   return numbers;
 }
 
-// The pictures that a player draws, without repeats.
+// The pictures that a player draws, without repeats, named by the numbers that they carry.
 class Watcher {
  public:
   Watcher(const Stream& stream, CBasePlayer& player) : stream_(stream) {
-    player.SetDecCBEx(this, [](const uint8_t*, uint32_t, uint32_t, uint32_t, uint32_t low, uint32_t high, void* user) {
-      Watcher& self = *static_cast<Watcher*>(user);
-      const int picture = self.stream_.PictureAt(uint64_t{high} << 32 | low);
-      const std::lock_guard lock(self.mutex_);
-      if (self.shown_.empty() || self.shown_.back() != picture) self.shown_.push_back(picture);
-    });
+    player.SetDecCBEx(
+        this, [](const uint8_t* picture, uint32_t, uint32_t width, uint32_t, uint32_t low, uint32_t high, void* user) {
+          static_cast<Watcher*>(user)->OnPicture(ReadNumber(picture, width), uint64_t{high} << 32 | low);
+        });
+  }
+
+  // Calls `action` once, from the callback, for the first picture that is neither the last one again nor the next.
+  void AtLeap(std::function<void()> action) {
+    const std::lock_guard lock(mutex_);
+    at_leap_ = std::move(action);
+  }
+
+  bool HasLeapt() const {
+    const std::lock_guard lock(mutex_);
+    return !at_leap_;
   }
 
   // From the last time that `picture` was shown on.
@@ -60,10 +72,33 @@ class Watcher {
         limit);
   }
 
+  // The pictures that came with a stamp other than their own.
+  std::set<std::string> Misstamped() const {
+    const std::lock_guard lock(mutex_);
+    return misstamped_;
+  }
+
  private:
+  void OnPicture(int number, uint64_t stamp) {
+    std::function<void()> at_leap;
+    {
+      const std::lock_guard lock(mutex_);
+      if (!shown_.empty() && number != shown_.back() && number != shown_.back() + 1) {
+        at_leap = std::exchange(at_leap_, nullptr);
+      }
+      if (shown_.empty() || shown_.back() != number) shown_.push_back(number);
+      if (const int stamped_as = stream_.PictureAt(stamp); stamped_as != number) {
+        misstamped_.insert("picture " + std::to_string(number) + " with the stamp of " + std::to_string(stamped_as));
+      }
+    }
+    if (at_leap) at_leap();
+  }
+
   const Stream& stream_;
   mutable std::mutex mutex_;
   std::vector<int> shown_;
+  std::set<std::string> misstamped_;
+  std::function<void()> at_leap_;
 };
 
 // One kind of player. Its steps pause it.
@@ -91,9 +126,10 @@ bool HasReadUpTo(CPlayerStream& player, int frame) {
   return static_cast<int>(remaining) <= kPictures - frame - 1;
 }
 
+// Plays I-frames alone either fast or, with the I-frame switch, at the normal rate.
 class FileRig : public Rig {
  public:
-  explicit FileRig(std::string path) : path_(std::move(path)) {}
+  FileRig(std::string path, bool by_switch) : path_(std::move(path)), by_switch_(by_switch) {}
   ~FileRig() override { player_.Close(); }  // before the player's threads see it as a CPlayerFile alone
   CBasePlayer& player() override { return player_; }
   void Start(const Stream& stream) override {
@@ -102,9 +138,21 @@ class FileRig : public Rig {
     EXPECT_EQ(player_.Play(), 0);
   }
   void Step() override { EXPECT_EQ(player_.OneByOne(), 0); }
-  void PlayIFramesOnly(bool on) override { player_.SetPlayRate(on ? kFastRate : 0); }
-  void PauseIFramePlay() override { player_.Pause(true); }
-  uint32_t IFrameMs() const override { return kGop * kFrameMs / kFastRate; }
+  void PlayIFramesOnly(bool on) override {
+    if (!by_switch_) {
+      player_.SetPlayRate(on ? kFastRate : 0);
+      return;
+    }
+    player_.SetPlayIFrame(on);
+    if (on) player_.Pause(false);
+  }
+  void PauseIFramePlay() override {
+    player_.Pause(true);
+    if (by_switch_) player_.SetPlayIFrame(false);
+  }
+  uint32_t IFrameMs() const override { return by_switch_ ? kGop * kFrameMs : kGop * kFrameMs / kFastRate; }
+  // Fast play reads the next I-frame alone. With the switch, frames are read on as before and the decoder passes over
+  // all but the I-frames, from the first turn on.
   bool HasReadNextIFrame() override { return player_.HasPassedOver(); }
 
  private:
@@ -116,6 +164,7 @@ class FileRig : public Rig {
   };
 
   const std::string path_;
+  const bool by_switch_;
   Player player_;
 };
 
@@ -166,21 +215,34 @@ class GroupRig : public Rig {
   CMPBPlayer group_;
 };
 
-enum class Kind { kFile, kTempFile, kGroup };
+enum class Kind { kFile, kFileIFrameSwitch, kTempFile, kGroup };
 
-class HandBack : public testing::TestWithParam<std::tuple<Kind, int>> {
+enum class Footage {
+  kNoBFrames,
+  kBFrames,              // stamped with the times at which they are to be shown
+  kBFramesStampedAsSent  // in decoding order, so that a picture's stamp may be that of another frame
+};
+
+class HandBack : public testing::TestWithParam<std::tuple<Kind, Footage>> {
  protected:
   void SetUp() override {
-    const auto [kind, b_frames] = GetParam();
-    stream_ = std::make_unique<Stream>(
-        ClipOptions{.width = 128, .height = 128, .frames = kPictures, .gop = kGop, .b_frames = b_frames});
+    const auto [kind, footage] = GetParam();
+    const int b_frames = footage == Footage::kNoBFrames ? 0 : 2;
+    stream_ = std::make_unique<Stream>(ClipOptions{.width = 128,
+                                                   .height = 128,
+                                                   .frames = kPictures,
+                                                   .gop = kGop,
+                                                   .b_frames = b_frames,
+                                                   .filter = NumberingFilter()});
+    if (footage == Footage::kBFramesStampedAsSent) stream_->StampAsSent();
     if (b_frames > 0) {
       // The picture after the second B-frame of a group stands in the file before both.
       ASSERT_LT(DecodingPlace(kGop + 3), DecodingPlace(kGop + 2));
     }
     switch (kind) {
       case Kind::kFile:
-        rig_ = std::make_unique<FileRig>(dir_ / "clip.rec");
+      case Kind::kFileIFrameSwitch:
+        rig_ = std::make_unique<FileRig>(dir_ / "clip.rec", kind == Kind::kFileIFrameSwitch);
         break;
       case Kind::kTempFile:
         rig_ = std::make_unique<TempFileRig>();
@@ -197,7 +259,10 @@ class HandBack : public testing::TestWithParam<std::tuple<Kind, int>> {
     ASSERT_TRUE(watcher_->AwaitShown(kGop));
   }
 
-  void TearDown() override { rig_.reset(); }
+  void TearDown() override {
+    rig_.reset();
+    EXPECT_THAT(watcher_->Misstamped(), testing::IsEmpty());
+  }
 
   int DecodingPlace(int picture) const {
     const auto& frames = stream_->clip.frames;
@@ -228,7 +293,7 @@ TEST_P(HandBack, NormalPlayShowsEveryPictureAfterTheLastIFrameShown) {
   rig_->PlayIFramesOnly(false);
   constexpr int kLast = 3 * kGop + 5;  // past the next I-frame, and short of the end, which a stream may not have
   for (int picture = 2 * kGop + 1; picture <= kLast && PlayOnTo(picture, kFrameMs); ++picture) continue;
-  EXPECT_EQ(watcher_->ShownFrom(2 * kGop), Range(2 * kGop, kLast));
+  EXPECT_EQ(watcher_->ShownFrom(2 * kGop), Range(2 * kGop, kLast)) << testing::PrintToString(watcher_->ShownFrom(kGop));
 }
 
 TEST_P(HandBack, SingleStepsSkipNoPicture) {
@@ -243,16 +308,36 @@ TEST_P(HandBack, SingleStepsSkipNoPicture) {
   EXPECT_EQ(watcher_->ShownFrom(kGop + 2), Range(kGop + 2, kGop + 5));
 }
 
-std::string NameOf(const testing::TestParamInfo<HandBack::ParamType>& info) {
-  const auto [kind, b_frames] = info.param;
-  const std::string names[] = {"File", "TempFile", "Group"};
-  return names[static_cast<int>(kind)] + (b_frames > 0 ? "WithBFrames" : "");
+TEST_P(HandBack, SingleStepsGoOnFromThePictureThatIFramePlayLeaptTo) {
+  rig_->Step();
+  rig_->Step();
+  ASSERT_TRUE(watcher_->AwaitShown(kGop + 2));
+  watcher_->AtLeap([&] { rig_->PauseIFramePlay(); });
+  rig_->PlayIFramesOnly(true);
+  ASSERT_TRUE(Eventually(
+      [&] {
+        time_.Advance(kFrameMs);
+        return watcher_->HasLeapt();
+      },
+      10s));
+  const int leapt_to = watcher_->ShownFrom(kGop + 2).back();
+
+  for (int i = 0; i < 3; ++i) rig_->Step();
+  EXPECT_EQ(watcher_->ShownFrom(leapt_to), Range(leapt_to, leapt_to + 3));
 }
 
-INSTANTIATE_TEST_SUITE_P(Players, HandBack,
-                         testing::Combine(testing::Values(Kind::kFile, Kind::kTempFile, Kind::kGroup),
-                                          testing::Values(0, 2)),
-                         NameOf);
+std::string NameOf(const testing::TestParamInfo<HandBack::ParamType>& info) {
+  const auto [kind, footage] = info.param;
+  const std::string kinds[] = {"File", "FileIFrameSwitch", "TempFile", "Group"};
+  const std::string footages[] = {"", "WithBFrames", "WithBFramesStampedAsSent"};
+  return kinds[static_cast<int>(kind)] + footages[static_cast<int>(footage)];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, HandBack,
+    testing::Combine(testing::Values(Kind::kFile, Kind::kFileIFrameSwitch, Kind::kTempFile, Kind::kGroup),
+                     testing::Values(Footage::kNoBFrames, Footage::kBFrames, Footage::kBFramesStampedAsSent)),
+    NameOf);
 
 }  // namespace
 }  // namespace davoravevor::test

@@ -17,6 +17,14 @@ Stream::Stream(const ClipOptions& options) : clip(MakeClip(options)) {
   for (const ClipFrame& frame : clip.frames) frames.push_back({frame.type(), frame.stamp, frame.data});
 }
 
+Stream& Stream::StampAsSent() {
+  int place = 0;
+  for (Frame& frame : frames) {
+    if (frame.type != ZOVORURE_FRAME_AUDIO) frame.stamp = StampOf(place++);
+  }
+  return *this;
+}
+
 Stream& Stream::AddSound(uint32_t codec, PcmView pcm, uint32_t rate) {
   attr.audio_codec = codec;
   ZOVORURE_AudioEncoder* encoder = nullptr;

@@ -23,6 +23,9 @@ struct Frame {
 // A clip, with sound if it is given some, in the order of sending.
 struct Stream {
   explicit Stream(const ClipOptions& options);
+  // Stamps the video frames in the order of sending, as some recorders do: each gets the stamp of the picture whose
+  // place in display order it has. Before sound is added.
+  Stream& StampAsSent();
   // `pcm` is at the codec's rate.
   Stream& AddSound(uint32_t codec, PcmView pcm, uint32_t rate = 8000);
 

@@ -12,6 +12,9 @@ namespace {
 
 using std::to_string;
 
+constexpr int kNumberSquare = 16;  // the side of a bit's square in NumberingFilter
+constexpr int kNumberBits = 8;
+
 int Half(int side) {
   return (side + 1) / 2;
 }
@@ -86,6 +89,22 @@ VideoClip MakeClip(const ClipOptions& options) {
   }
   if (std::ssize(clip.frames) != options.frames) throw std::runtime_error("ffmpeg gave another number of frames");
   return clip;
+}
+
+std::string NumberingFilter() {
+  // Commas inside an expression are escaped from the filter graph.
+  const std::string square = to_string(kNumberSquare);
+  return "geq=lum=if(lt(Y\\," + square + ")\\,255*mod(floor(N/pow(2\\,floor(X/" + square +
+         ")))\\,2)\\,lum(X\\,Y)):cb=cb(X\\,Y):cr=cr(X\\,Y)";
+}
+
+int ReadNumber(const uint8_t* luma, size_t stride) {
+  const uint8_t* middle_row = luma + stride * (kNumberSquare / 2);
+  int number = 0;
+  for (int bit = 0; bit < kNumberBits; ++bit) {
+    if (middle_row[bit * kNumberSquare + kNumberSquare / 2] >= 128) number |= 1 << bit;
+  }
+  return number;
 }
 
 Picture Picture::FromPlanes(const uint8_t* y, size_t y_stride, const uint8_t* u, const uint8_t* v, size_t uv_stride,

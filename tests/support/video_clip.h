@@ -49,6 +49,12 @@ struct VideoClip {
 
 VideoClip MakeClip(const ClipOptions& options = {});
 
+// A filter that writes each picture's number in display order into its top 16 rows, as eight squares of 16 pixels,
+// white for a set bit, with the lowest bit on the left. The picture has to be at least 128 pixels wide.
+std::string NumberingFilter();
+// The number that NumberingFilter wrote into a picture's luma plane.
+int ReadNumber(const uint8_t* luma, size_t stride);
+
 // An 8-bit 4:2:0 picture without padding. The chroma planes of an odd size are rounded up.
 struct Picture {
   int width = 0;
