@@ -279,7 +279,7 @@ TEST_P(Mp4Writer, GoesOnWithoutAPauseWhenTheClockIsSetBack) {
   const Frames video = Video(100);
   for (const Sound& sound : {kG711, kAac}) {
     const Frames frames = Merged({video, ToneFrames(sound, 0.5, 3.5), {Gps(10, 1), Gps(11, 3)}});
-    for (const uint64_t step : {5 * kSecond, 60 * kSecond, kHour}) {
+    for (const uint64_t step : {kSecond / 2, 5 * kSecond, 60 * kSecond, kHour}) {
       SCOPED_TRACE(testing::Message() << sound.codec << " back by " << step);
       Frames set_back = frames;
       for (Frame& frame : set_back) {
@@ -314,9 +314,15 @@ struct Stamping {
 
 TEST_P(Mp4Writer, KeepsEveryPictureAndAllSoundWhateverTheStamps) {
   const Stamping stampings[] = {
+      {"set back 0.5 s", 0.5},
+      {"set back 1 s", 1},
+      {"set back 2.1 s", 2.1},
       {"set back 3 s", 3},
       {"set back an hour", 3600},
       {.name = "jitter", .jitter = 0.03},
+      {.name = "sound late", .step_back = 2.4, .sound_late = 0.5},
+      {.name = "sound stopped", .step_back = 3, .sound_ends = 0.2},
+      {.name = "sound stopped long before", .step_back = 9, .step_at = 10, .sound_ends = 0.5, .pictures = 300},
       {.name = "B-frames", .b_frames = 2},
   };
   const Sound aac = {ZOVORURE_AUDIO_AAC_8000, 8000, "adts"};  // frames 128 ms apart
