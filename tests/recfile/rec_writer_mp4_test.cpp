@@ -484,6 +484,18 @@ TEST_P(Mp4Writer, KeepsOneAudioTrackThroughChangesOfCodec) {
   }
 }
 
+TEST_P(Mp4Writer, KeepsSoundThatIsStampedBackAtAChangeOfCodec) {
+  Frames frames = Merged({Video(75), ToneFrames(kAac, 0.5, 1.5)});
+  frames.push_back(Head(VideoCodec(), kG711.codec));
+  for (Frame& frame : ToneFrames(kG711, 1.5, 2.5)) {
+    frame.stamp -= 200'000;
+    frames.push_back(frame);
+  }
+  Record(frames, kAac.codec);
+  // Laid behind the sound before it.
+  EXPECT_THAT(EdgesOf(SoundOf(path_), kAac.rate), Pointwise(DoubleNear(kAac.frame_seconds()), {0.5, 1.5, 1.5, 2.5}));
+}
+
 TEST_P(Mp4Writer, ShowsEachGpsLineFromItsPictureToTheNextLine) {
   const Frame binary = {ZOVORURE_FRAME_USER_DATA, StampAt(1), {1, 2, 3}};
   Record(Merged({Video(75), {Gps(10, -1), Gps(11, 0.4), binary, Gps(12, 1.41), Gps(13, 1.42)}}));
