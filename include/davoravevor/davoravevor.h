@@ -252,12 +252,17 @@ typedef void (*DisplayCallBack)(HWND window, uint32_t width, uint32_t height, ui
  *
  * An MP4 recording has a video track, and an audio and a text track when those get frames:
  * - It begins at the first I-frame that has its parameter sets and follows ZOVORURE_SetFileHead. Pictures are stored as
- *   they come, each at its stamp. One that is older than the last is dropped, with result 0. A stamp more than six
- *   hours after the others, or more than two seconds before them, is taken for a clock that was set, and the recording
- *   goes on without a pause.
- * - Sound stays within one AAC frame of its stamps, and silence fills its gaps. AAC, raw or with ADTS headers, is
- *   stored as it comes, and other sound becomes AAC at 8000 Hz. After a change of codec or rate, sound is re-encoded to
- *   the format that the track has; it is refused when that is stereo, or at a rate that no ZOVORURE_AUDIO_AAC_... has.
+ *   they come, each at its stamp. None is dropped for its stamp, since the pictures after it may refer to it: one that
+ *   is older than the latest is written just behind that.
+ * - A stamp more than six hours after the others, or more than a quarter of a second before the latest of its own
+ *   medium, picture or sound, is taken for a clock that was set, and the recording goes on without a pause. The quarter
+ *   of a second lies above jitter of a few tens of milliseconds, and above what B-frames stamped with their display
+ *   times go back at 15 frames a second or more. It lies below half a second: the pictures after a smaller step back
+ *   follow each other a tick apart until their stamps catch up, and those after a greater one keep their pace.
+ * - Sound stays within one AAC frame of its stamps, and silence fills its gaps. Sound that is stamped before what the
+ *   track already holds is laid behind that, and none is dropped. AAC, raw or with ADTS headers, is stored as it comes,
+ *   and other sound becomes AAC at 8000 Hz. After a change of codec or rate, sound is re-encoded to the format that the
+ *   track has; it is refused when that is stereo, or at a rate that no ZOVORURE_AUDIO_AAC_... has.
  * - A user-data frame with an NMEA 0183 RMC or GGA fix becomes a line of text, shown from the last picture on. Other
  *   user data is dropped, with result 0.
  * - It can be played only after ZOVORURE_CloseWriter has succeeded. */

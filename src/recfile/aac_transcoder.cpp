@@ -41,7 +41,11 @@ bool AacTranscoder::Finish() {
 // Packets that came with one time follow each other.
 bool AacTranscoder::Align(int64_t time, size_t samples) {
   const int64_t wanted = time == last_time_ ? wanted_end_ : time * rate_ / kSecond;
-  if (!last_time_) position_ = wanted;
+  if (!last_time_) {
+    // The first sound is kept even when it is stamped before what the track already has: it is laid behind that.
+    position_ = wanted;
+    not_before_ = std::min(not_before_, time - kBlock * kSecond / rate_ / 2);
+  }
   last_time_ = time;
   wanted_end_ = wanted + static_cast<int64_t>(samples);
 

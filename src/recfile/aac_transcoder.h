@@ -19,7 +19,7 @@ class AacTranscoder {
   using Sink = std::function<bool(Bytes frame, int64_t time)>;
 
   // False when there is no encoder for the rate. The encoder leads in with frames from before the first sound; those
-  // before `not_before` are left out.
+  // before `not_before` are left out, but no frame of the sound itself.
   bool Open(uint32_t rate, int64_t not_before, Sink sink);
 
   // False when nothing could be decoded or the sink has failed.

@@ -83,8 +83,8 @@ bool CRecWriterMp4::WriteFrame(FrameType type, uint64_t stamp, Bytes payload, Re
 }
 
 bool CRecWriterMp4::WriteVideo(Bytes frame, bool key, uint64_t stamp) {
+  // A picture stamped before the latest is written just behind it, since those after it may refer to it.
   const int64_t time = open_->clock ? open_->clock->VideoTime(stamp) : 0;
-  if (time < open_->last_video_time) return true;
   if (time > Mp4File::kMaxTime) return false;
 
   const auto ms = static_cast<uint32_t>(std::max<int64_t>(time / 1000, 1));
@@ -92,7 +92,7 @@ bool CRecWriterMp4::WriteVideo(Bytes frame, bool key, uint64_t stamp) {
                                          : open_->muxer.WriteVideo(frame, time, key);
   if (!written) return false;
   if (!open_->clock) open_->clock.emplace(stamp);
-  open_->last_video_time = time;
+  open_->last_video_time = std::max(open_->last_video_time, time);
   return true;
 }
 

@@ -261,9 +261,9 @@ TEST_P(Mp4Writer, PutsEachPictureAtItsOwnStamp) {
                              StampAt(1.6), StampAt(7200), StampAt(0) - leap, StampAt(0.1) - leap};
   for (size_t i = 0; i < frames.size(); ++i) frames[i].stamp = stamps[i];
   Record(frames);
-  // An older picture is dropped, and a clock that is set anew costs nothing.
+  // An older picture stands just behind the last, and a clock that is set anew costs nothing.
   EXPECT_THAT(TimesOf(SamplesOf(path_, 'v')),
-              Pointwise(DoubleNear(0.0001), {0.0, 0.04, 1.5, 1.5, 1.6, 7200.0, 7200.04, 7200.14}));
+              Pointwise(DoubleNear(0.0001), {0.0, 0.04, 1.5, 1.5, 1.5, 1.6, 7200.0, 7200.04, 7200.14}));
 }
 
 TEST_P(Mp4Writer, GoesOnWithoutAPauseWhenTheClockIsSetBack) {
@@ -279,7 +279,7 @@ TEST_P(Mp4Writer, GoesOnWithoutAPauseWhenTheClockIsSetBack) {
   const Frames video = Video(100);
   for (const Sound& sound : {kG711, kAac}) {
     const Frames frames = Merged({video, ToneFrames(sound, 0.5, 3.5), {Gps(10, 1), Gps(11, 3)}});
-    for (const uint64_t step : {5 * kSecond, 60 * kSecond, kHour}) {
+    for (const uint64_t step : {kSecond / 2, 5 * kSecond, 60 * kSecond, kHour}) {
       SCOPED_TRACE(testing::Message() << sound.codec << " back by " << step);
       Frames set_back = frames;
       for (Frame& frame : set_back) {
@@ -296,6 +296,70 @@ TEST_P(Mp4Writer, GoesOnWithoutAPauseWhenTheClockIsSetBack) {
       const double slack = 0.015 + shift + (sound.format == "adts" ? sound.frame_seconds() / 2 : 0);
       EXPECT_THAT(EdgesOf(SoundOf(path_), sound.track_rate()), Pointwise(DoubleNear(slack), {0.5, 3.5}));
       EXPECT_THAT(TextOf(path_), ElementsAre(line(1, 3 + shift, 10), line(3 + shift, 4 + shift, 11)));
+    }
+  }
+}
+
+// How a recorder may stamp what it sends. Times are seconds from the first picture.
+struct Stamping {
+  const char* name;
+  double step_back = 0;  // of the recorder's clock, for all that arrives from `step_at` on
+  double step_at = 2;
+  double jitter = 0;      // of the pictures' stamps, either way
+  double sound_late = 0;  // by which sound arrives after the pictures of its time
+  double sound_ends = 4;  // it starts with the first picture
+  int pictures = 100;
+  int b_frames = 0;  // stamped with their display times
+};
+
+TEST_P(Mp4Writer, KeepsEveryPictureAndAllSoundWhateverTheStamps) {
+  const Stamping stampings[] = {
+      {"set back 0.5 s", 0.5},
+      {"set back 1 s", 1},
+      {"set back 2.1 s", 2.1},
+      {"set back 3 s", 3},
+      {"set back an hour", 3600},
+      {.name = "jitter", .jitter = 0.03},
+      {.name = "sound late", .step_back = 2.4, .sound_late = 0.5},
+      {.name = "sound stopped", .step_back = 3, .sound_ends = 0.2},
+      {.name = "sound stopped long before", .step_back = 9, .step_at = 10, .sound_ends = 0.5, .pictures = 300},
+      {.name = "B-frames", .b_frames = 2},
+  };
+  const Sound aac = {ZOVORURE_AUDIO_AAC_8000, 8000, "adts"};  // frames 128 ms apart
+  for (const Stamping& stamping : stampings) {
+    const VideoClip clip =
+        Clip({.width = 64, .height = 64, .frames = stamping.pictures, .gop = 25, .b_frames = stamping.b_frames});
+    const auto pictures = HashesOf(ReferencePictures(clip));
+    for (const Sound& sound : {kG711, aac}) {
+      SCOPED_TRACE(testing::Message() << stamping.name << ", audio codec " << sound.codec);
+      std::mt19937 random(1);
+      std::uniform_real_distribution<double> wobble(-stamping.jitter, stamping.jitter);
+      std::vector<std::pair<double, Frame>> arrivals;
+      for (const Frame& frame : FramesOf(clip)) {
+        arrivals.emplace_back(0.04 * static_cast<double>(arrivals.size()), frame);
+        if (arrivals.size() > 1) arrivals.back().second.stamp += std::llround(wobble(random) * kSecond);
+      }
+      for (const Frame& frame : ToneFrames(sound, 0, stamping.sound_ends)) {
+        arrivals.emplace_back((frame.stamp - kStart) / 1e6 + stamping.sound_late, frame);
+      }
+      std::ranges::stable_sort(arrivals, {}, &std::pair<double, Frame>::first);
+      Frames frames;
+      for (auto& [arrival, frame] : arrivals) {
+        if (arrival >= stamping.step_at) frame.stamp -= std::llround(stamping.step_back * kSecond);
+        frames.push_back(frame);
+      }
+      Record(frames, sound.codec);
+
+      const auto decoded = HashesOf(ReferencePictures(path_));
+      EXPECT_TRUE(decoded == pictures) << decoded.size() << " pictures, and the first wrong one is "
+                                       << std::ranges::mismatch(decoded, pictures).in1 - decoded.begin();
+      const auto times = TimesOf(SamplesOf(path_, 'v'));
+      double pause = 0;
+      for (size_t i = 1; i < times.size(); ++i) pause = std::max(pause, times[i] - times[i - 1]);
+      EXPECT_LE(pause, 0.25);
+      EXPECT_GT(times.back(), 0.04 * stamping.pictures - 0.25) << "pictures pile up";
+      const auto edges = EdgesOf(SoundOf(path_), sound.track_rate());
+      EXPECT_THAT(edges, Pointwise(DoubleNear(0.015 + sound.frame_seconds() / 2), {0.0, stamping.sound_ends}));
     }
   }
 }
@@ -418,6 +482,18 @@ TEST_P(Mp4Writer, KeepsOneAudioTrackThroughChangesOfCodec) {
     ASSERT_THAT(EdgesOf(pcm, rate), Pointwise(DoubleNear(first.frame_seconds()), {0.5, 1.5, 2.0, 3.0, 3.5, 4.5}));
     EXPECT_NEAR(Pitch(PcmView(pcm).subspan(rate * 22 / 10, rate / 2), rate), kHz, 5);
   }
+}
+
+TEST_P(Mp4Writer, KeepsSoundThatIsStampedBackAtAChangeOfCodec) {
+  Frames frames = Merged({Video(75), ToneFrames(kAac, 0.5, 1.5)});
+  frames.push_back(Head(VideoCodec(), kG711.codec));
+  for (Frame& frame : ToneFrames(kG711, 1.5, 2.5)) {
+    frame.stamp -= 200'000;
+    frames.push_back(frame);
+  }
+  Record(frames, kAac.codec);
+  // Laid behind the sound before it.
+  EXPECT_THAT(EdgesOf(SoundOf(path_), kAac.rate), Pointwise(DoubleNear(kAac.frame_seconds()), {0.5, 1.5, 1.5, 2.5}));
 }
 
 TEST_P(Mp4Writer, ShowsEachGpsLineFromItsPictureToTheNextLine) {
