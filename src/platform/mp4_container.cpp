@@ -149,19 +149,22 @@ bool Mp4Container::SetAudioFormat(const AacConfig& config) {
   return true;
 }
 
-bool Mp4Container::Write(Track track, Bytes sample, int64_t time, int64_t duration, bool key) {
+bool Mp4Container::Write(Track track, Bytes sample, int64_t time, int64_t duration, bool key, int64_t delay) {
   TrackState& state = StateOf(track);
   if (state_ != State::kWriting || state.stream < 0 || sample.empty() || sample.size() > INT32_MAX) return false;
-  if (state.last_time && (time <= *state.last_time || time - *state.last_time > kMaxStep)) return false;
+  if (delay < 0 || delay > kMaxStep) return false;
+  const int64_t decoded = time - delay;
+  if (state.last_time && (decoded <= *state.last_time || decoded - *state.last_time > kMaxStep)) return false;
   if (duration <= 0 || duration > kMaxStep) return false;
 
   packet_->data = const_cast<uint8_t*>(sample.data());  // only read
   packet_->size = static_cast<int>(sample.size());
   packet_->stream_index = state.stream;
-  packet_->pts = packet_->dts = time;
+  packet_->pts = time;
+  packet_->dts = decoded;
   packet_->duration = duration;
   packet_->flags = key ? AV_PKT_FLAG_KEY : 0;
-  state.last_time = time;
+  state.last_time = decoded;
   return av_write_frame(context_.get(), packet_.get()) >= 0 && io_->error == 0;
 }
 

@@ -45,9 +45,10 @@ class Mp4Container {
   // Once, after Begin and before any audio sample.
   bool SetAudioFormat(const AacConfig& config);
 
-  // Each track's times must rise, by no more than kMaxStep; libavformat aborts the process
+  // Each track's decoding times, `time - delay`, must rise, by no more than kMaxStep; libavformat aborts the process
   // on some that don't, so they are refused here. A sample lasts until the next, and `duration` counts for the last.
-  bool Write(Track track, Bytes sample, int64_t time, int64_t duration, bool key = true);
+  // A picture is shown `delay` ticks after it is decoded, at `time`.
+  bool Write(Track track, Bytes sample, int64_t time, int64_t duration, bool key = true, int64_t delay = 0);
 
   // Stores a named value with the movie.
   bool SetTag(const std::string& name, const std::string& value);
