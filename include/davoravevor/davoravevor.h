@@ -252,8 +252,10 @@ typedef void (*DisplayCallBack)(HWND window, uint32_t width, uint32_t height, ui
  *
  * An MP4 recording has a video track, and an audio and a text track when those get frames:
  * - It begins at the first I-frame that has its parameter sets and follows ZOVORURE_SetFileHead. Pictures are stored as
- *   they come, each at its stamp. None is dropped for its stamp, since the pictures after it may refer to it: one that
- *   is older than the latest is written just behind that.
+ *   they come, and each is shown at its place in display order, which the stream tells: the pictures' stamps are put
+ *   into that order, so B-frames play evenly whether they were stamped as they were sent or with their display times.
+ *   None is dropped for its stamp, since the pictures after it may refer to it: a stamp that is older than the latest
+ *   becomes one just behind that.
  * - A stamp more than six hours after the others, or more than a quarter of a second before the latest of its own
  *   medium, picture or sound, is taken for a clock that was set, and the recording goes on without a pause. The quarter
  *   of a second lies above jitter of a few tens of milliseconds, and above what B-frames stamped with their display

@@ -35,18 +35,59 @@ bool Mp4File::AddVideoTrack(Bytes key_frame, int width, int height, int fps) {
   if (height > 0) format->height = height;
   if (!container_->Begin(*format)) return false;
   picture_ticks_ = Mp4Container::kVideoScale / fps;
+  reorder_depth_ = video_.reorder_depth();
   return true;
 }
 
 bool Mp4File::WriteVideo(Bytes frame, int64_t time, bool key) {
   if (!Takes(time)) return false;
-  const Bytes sample = video_.MakeSample(frame);
-  if (sample.empty()) return AnnexBReader(frame).Next().has_value();  // parameter sets alone are no failure
+  HeldPicture& picture = held_[held_count_];
+  const Mp4Picture made = video_.MakeSample(frame, picture.buffer);
+  if (made.sample.empty()) return AnnexBReader(frame).Next().has_value();  // parameter sets alone are no failure
 
+  picture.sample = made.sample;
+  picture.order = made.order;
+  picture.time.reset();
+  picture.key = key;
+  ++held_count_;
   const int64_t ticks = (time * Mp4Container::kVideoScale + 500'000) / 1'000'000;
-  last_video_ticks_ = std::clamp(ticks, last_video_ticks_ + 1, last_video_ticks_ + Mp4Container::kMaxStep);
+  waiting_times_.insert(std::ranges::upper_bound(waiting_times_, ticks), ticks);
   audio_.OnPicture();
-  return container_->Write(Track::kVideo, sample, last_video_ticks_, picture_ticks_, key);
+
+  while (waiting_times_.size() > reorder_depth_) ShowNext();
+  // A stream that holds a picture back beyond what any decoder could is shown in decoding order.
+  if (held_count_ == held_.size() && !held_.front().time) Show(held_.front());
+  return WriteShown();
+}
+
+void Mp4File::ShowNext() {
+  HeldPicture* next = nullptr;
+  for (size_t i = 0; i < held_count_; ++i) {
+    if (!held_[i].time && (!next || held_[i].order < next->order)) next = &held_[i];
+  }
+  if (next) Show(*next);
+}
+
+void Mp4File::Show(HeldPicture& picture) {
+  last_video_ticks_ =
+      std::clamp(waiting_times_.front(), last_video_ticks_ + 1, last_video_ticks_ + Mp4Container::kMaxStep);
+  waiting_times_.erase(waiting_times_.begin());
+  picture.time = last_video_ticks_;
+  shown_times_[shown_count_++ % kShownTimes] = last_video_ticks_;
+}
+
+bool Mp4File::WriteShown() {
+  bool written = true;
+  for (; held_count_ > 0 && held_.front().time; --held_count_) {
+    const HeldPicture& picture = held_.front();
+    const int64_t place = written_count_++ - reorder_depth_;
+    const int64_t decoded = place < 0 ? shown_times_[0] + place * picture_ticks_ : shown_times_[place % kShownTimes];
+    written = container_->Write(Track::kVideo, picture.sample, *picture.time, picture_ticks_, picture.key,
+                                *picture.time - decoded) &&
+              written;
+    std::rotate(held_.begin(), held_.begin() + 1, held_.begin() + static_cast<ptrdiff_t>(held_count_));
+  }
+  return written;
 }
 
 bool Mp4File::WriteAudio(const AacConfig& config, Bytes frame, int64_t time) {
@@ -75,9 +116,11 @@ bool Mp4File::WriteShownText(int64_t end_ms) {
 
 bool Mp4File::Finish() {
   if (!finished_) {
+    while (!waiting_times_.empty()) ShowNext();
+    const bool pictures_written = WriteShown();
     const int64_t end_ms = (last_video_ticks_ + picture_ticks_) * 1000 / Mp4Container::kVideoScale;
     const bool written = !has_text_ || WriteShownText(std::max(end_ms, shown_since_ms_ + 1));
-    finished_ = container_->Finish() && written;
+    finished_ = container_->Finish() && written && pictures_written;
   }
   return *finished_;
 }

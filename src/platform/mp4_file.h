@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "platform/mp4_audio.h"
 #include "platform/mp4_container.h"
 #include "platform/mp4_video.h"
+#include "platform/sps.h"
 
 namespace davoravevor {
 
@@ -25,14 +27,20 @@ class Mp4File {
   // Creates or empties the file. Null when that fails.
   static std::unique_ptr<Mp4File> Create(const std::string& path, Mp4Codec codec);
 
-  Mp4File(std::unique_ptr<Mp4Container> container, Mp4Codec codec) : container_(std::move(container)), video_(codec) {}
+  Mp4File(std::unique_ptr<Mp4Container> container, Mp4Codec codec)
+      : container_(std::move(container)), video_(codec), held_(kMaxHeld) {
+    waiting_times_.reserve(kMaxHeld);
+  }
   ~Mp4File() { Finish(); }
 
   // Describes the video track from a key frame, unless it exists; no sample is taken before. A width or height of 0 is
   // read from the frame. The rate only gives the last picture its length.
   bool AddVideoTrack(Bytes key_frame, int width, int height, int fps);
 
-  // One Annex B access unit. Pictures with one time are put a tick apart.
+  // One Annex B access unit, in decoding order. Each picture is shown at its place in display order, which the stream
+  // tells: the pictures' times are put into that order, whichever way they were stamped. Pictures with one time are put
+  // a tick apart. A picture may be held until those that are shown before it have come, so a failed write may show at
+  // a later call.
   bool WriteVideo(Bytes frame, int64_t time, bool key);
 
   // One AAC frame, raw or behind an ADTS header. See Mp4Audio for its timing.
@@ -47,7 +55,22 @@ class Mp4File {
   bool Finish();
 
  private:
+  // A picture waits for its time, and then for those before it in decoding order.
+  struct HeldPicture {
+    std::vector<uint8_t> buffer;
+    Bytes sample;
+    Mp4DisplayOrder order;
+    std::optional<int64_t> time;  // in ticks
+    bool key = false;
+  };
+  // Beyond what a stream may reorder, pictures may wait for as many as a decoder holds.
+  static constexpr size_t kMaxHeld = 2 * kMaxReorderDepth;
+  static constexpr size_t kShownTimes = 2 * kMaxHeld;
+
   bool Takes(int64_t time) const { return picture_ticks_ > 0 && !finished_ && time >= -kMaxTime && time <= kMaxTime; }
+  void ShowNext();
+  void Show(HeldPicture& picture);
+  bool WriteShown();
   bool WriteShownText(int64_t end_ms);
 
   const std::unique_ptr<Mp4Container> container_;
@@ -56,6 +79,20 @@ class Mp4File {
   Mp4Video video_;
   int64_t picture_ticks_ = 0;  // 0 without a video track
   int64_t last_video_ticks_ = -1;
+  uint32_t reorder_depth_ = 0;
+
+  // Of the pictures that have come, the k-th in display order gets the k-th smallest time. Once more than the reorder
+  // depth wait for theirs, no picture still to come can be shown before the first of them, so it gets the smallest.
+  std::vector<HeldPicture> held_;  // in decoding order; those from held_count_ on are spare buffers
+  size_t held_count_ = 0;
+  std::vector<int64_t> waiting_times_;  // sorted; one for each held picture without its time
+
+  // A picture's decoding time is the time of the one that stands the reorder depth before it in display order, since
+  // no more pictures may come before it in decoding order and after it in display order. Before the first picture
+  // shown, the times go back a picture apart.
+  std::array<int64_t, kShownTimes> shown_times_ = {};  // by place in display order
+  int64_t shown_count_ = 0;
+  int64_t written_count_ = 0;
 
   Mp4Audio audio_;
 

@@ -1,6 +1,7 @@
 #include "platform/mp4_video.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/annex_b.h"
 #include "platform/ffmpeg.h"
@@ -35,20 +36,26 @@ Bytes Padded(Buffer* stream) {
   return Bytes(*stream).first(size);
 }
 
-enum class UnitKind { kOther, kSlice, kVps, kSps, kPps };
+enum class UnitKind { kOther, kSlice, kRefresh, kVps, kSps, kPps };
 
+// A refresh is a slice after which no picture is shown before it: H.264's IDR, and H.265's IDR and BLA.
 UnitKind KindOf(Mp4Codec codec, Bytes unit) {
   using enum UnitKind;
   if (codec == Mp4Codec::kH265) {
     const int type = unit[0] >> 1 & 0x3F;
+    if (type >= 16 && type <= 20) return kRefresh;
     return type < 32 ? kSlice : type == 32 ? kVps : type == 33 ? kSps : type == 34 ? kPps : kOther;
   }
   const int type = unit[0] & 0x1F;
-  return type >= 1 && type <= 5 ? kSlice : type == 7 ? kSps : type == 8 ? kPps : kOther;
+  return type == 5 ? kRefresh : type >= 1 && type <= 4 ? kSlice : type == 7 ? kSps : type == 8 ? kPps : kOther;
+}
+
+bool IsSlice(UnitKind kind) {
+  return kind == UnitKind::kSlice || kind == UnitKind::kRefresh;
 }
 
 bool IsParameterSet(UnitKind kind) {
-  return kind != UnitKind::kOther && kind != UnitKind::kSlice;
+  return kind != UnitKind::kOther && !IsSlice(kind);
 }
 
 struct ParameterSets {
@@ -95,7 +102,7 @@ std::optional<Mp4VideoFormat> Mp4Video::ReadFormat(Bytes key_frame) {
   ParameterSets sets;
   for (AnnexBReader reader(key_frame); const auto unit = reader.Next();) {
     const UnitKind kind = KindOf(codec_, *unit);
-    if (kind == UnitKind::kSlice || track_sets_.size() == kMaxTrackSets) break;
+    if (IsSlice(kind) || track_sets_.size() == kMaxTrackSets) break;
     if (!IsParameterSet(kind) || unit->size() > kMaxSetBytes || IsTrackSet(*unit)) continue;
     (kind == UnitKind::kVps ? sets.vps : kind == UnitKind::kSps ? sets.sps : sets.pps).push_back(*unit);
     track_sets_.emplace_back(unit->begin(), unit->end());
@@ -107,19 +114,57 @@ std::optional<Mp4VideoFormat> Mp4Video::ReadFormat(Bytes key_frame) {
   if (!format || std::max(format->size.width, format->size.height) > UINT16_MAX) return std::nullopt;
   buffer_.clear();
   (h265 ? AppendHevcRecord : AppendAvcRecord)(&buffer_, sets, *format);
+  reorder_depth_ = format->reorder_depth;
+  if (h265) {
+    for (const Bytes set : sets.sps) h265_count_.TakeSps(set);
+    for (const Bytes set : sets.pps) h265_count_.TakePps(set);
+    return Mp4VideoFormat{codec_, format->size.width, format->size.height, buffer_};
+  }
+
+  parser_ = MakeParser(AV_CODEC_ID_H264);
+  parser_context_ = MakeCodecContext(nullptr);
+  if (parser_ && parser_context_) {
+    parser_->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+    auto* extradata = static_cast<uint8_t*>(av_mallocz(buffer_.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (extradata) std::ranges::copy(buffer_, extradata);
+    parser_context_->extradata = extradata;
+    parser_context_->extradata_size = extradata ? static_cast<int>(buffer_.size()) : 0;
+  }
   return Mp4VideoFormat{codec_, format->size.width, format->size.height, buffer_};
 }
 
-Bytes Mp4Video::MakeSample(Bytes frame) {
-  buffer_.clear();
+Mp4Picture Mp4Video::MakeSample(Bytes frame, Buffer& out) {
+  out.clear();
+  bool refresh = false;
+  std::optional<int> count;
   for (AnnexBReader reader(frame); const auto unit = reader.Next();) {
-    if (!sets_changed_ && IsParameterSet(KindOf(codec_, *unit))) {
+    const UnitKind kind = KindOf(codec_, *unit);
+    refresh = refresh || kind == UnitKind::kRefresh;
+    if (codec_ == Mp4Codec::kH265) {
+      if (kind == UnitKind::kSps) h265_count_.TakeSps(*unit);
+      if (kind == UnitKind::kPps) h265_count_.TakePps(*unit);
+      if (IsSlice(kind) && !count) count = h265_count_.Count(*unit);
+    }
+    if (!sets_changed_ && IsParameterSet(kind)) {
       if (IsTrackSet(*unit)) continue;
       sets_changed_ = true;
     }
-    AppendUnit(&buffer_, *unit, kSampleLengthBytes);
+    AppendUnit(&out, *unit, kSampleLengthBytes);
   }
-  return Padded(&buffer_);
+  const Bytes sample = Padded(&out);
+  group_ += refresh;
+  if (!sample.empty()) last_count_ = codec_ == Mp4Codec::kH265 ? count.value_or(last_count_) : H264CountOf(sample);
+  return {sample, {group_, last_count_}};
+}
+
+// libavcodec's parser keeps the last count when it finds none. Without it, pictures are shown in decoding order.
+int Mp4Video::H264CountOf(Bytes sample) {
+  if (!parser_ || !parser_context_ || sample.size() > INT_MAX) return last_count_;
+  uint8_t* parsed = nullptr;
+  int parsed_size = 0;
+  av_parser_parse2(parser_.get(), parser_context_.get(), &parsed, &parsed_size, sample.data(),
+                   static_cast<int>(sample.size()), AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+  return parser_->output_picture_number;
 }
 
 bool Mp4Video::IsTrackSet(Bytes unit) const {

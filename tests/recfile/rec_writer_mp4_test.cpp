@@ -309,7 +309,8 @@ struct Stamping {
   double sound_late = 0;  // by which sound arrives after the pictures of its time
   double sound_ends = 4;  // it starts with the first picture
   int pictures = 100;
-  int b_frames = 0;  // stamped with their display times
+  int b_frames = 0;
+  bool as_sent = false;  // pictures are stamped in decoding order, and not with their display times
 };
 
 TEST_P(Mp4Writer, KeepsEveryPictureAndAllSoundWhateverTheStamps) {
@@ -324,6 +325,8 @@ TEST_P(Mp4Writer, KeepsEveryPictureAndAllSoundWhateverTheStamps) {
       {.name = "sound stopped", .step_back = 3, .sound_ends = 0.2},
       {.name = "sound stopped long before", .step_back = 9, .step_at = 10, .sound_ends = 0.5, .pictures = 300},
       {.name = "B-frames", .b_frames = 2},
+      {.name = "B-frames stamped as sent", .b_frames = 2, .as_sent = true},
+      {.name = "B-frames stamped as sent, set back", .step_back = 0.5, .b_frames = 2, .as_sent = true},
   };
   const Sound aac = {ZOVORURE_AUDIO_AAC_8000, 8000, "adts"};  // frames 128 ms apart
   for (const Stamping& stamping : stampings) {
@@ -336,7 +339,9 @@ TEST_P(Mp4Writer, KeepsEveryPictureAndAllSoundWhateverTheStamps) {
       std::uniform_real_distribution<double> wobble(-stamping.jitter, stamping.jitter);
       std::vector<std::pair<double, Frame>> arrivals;
       for (const Frame& frame : FramesOf(clip)) {
-        arrivals.emplace_back(0.04 * static_cast<double>(arrivals.size()), frame);
+        const double arrival = 0.04 * static_cast<double>(arrivals.size());
+        arrivals.emplace_back(arrival, frame);
+        if (stamping.as_sent) arrivals.back().second.stamp = StampAt(arrival);
         if (arrivals.size() > 1) arrivals.back().second.stamp += std::llround(wobble(random) * kSecond);
       }
       for (const Frame& frame : ToneFrames(sound, 0, stamping.sound_ends)) {
@@ -353,10 +358,25 @@ TEST_P(Mp4Writer, KeepsEveryPictureAndAllSoundWhateverTheStamps) {
       const auto decoded = HashesOf(ReferencePictures(path_));
       EXPECT_TRUE(decoded == pictures) << decoded.size() << " pictures, and the first wrong one is "
                                        << std::ranges::mismatch(decoded, pictures).in1 - decoded.begin();
-      const auto times = TimesOf(SamplesOf(path_, 'v'));
-      double pause = 0;
-      for (size_t i = 1; i < times.size(); ++i) pause = std::max(pause, times[i] - times[i - 1]);
-      EXPECT_LE(pause, 0.25);
+      // FFmpeg takes jitter for a break in the times.
+      if (stamping.jitter == 0) {
+        EXPECT_EQ(ComplaintsAbout(path_), "");
+      }
+      if (stamping.b_frames == 0) {
+        for (const Mp4Sample& sample : SamplesOf(path_, 'v')) ASSERT_EQ(sample.decoded, sample.time) << "held back";
+      }
+      // As a player shows them.
+      const auto times = PictureTimesOf(path_);
+      ASSERT_EQ(times.size(), pictures.size());
+      EXPECT_NEAR(times[0], 0, 0.0001);
+      const bool even = stamping.jitter == 0 && stamping.step_back == 0;
+      for (size_t i = 1; i < times.size(); ++i) {
+        const double step = times[i] - times[i - 1];
+        EXPECT_THAT(step, testing::AllOf(testing::Gt(0), testing::Le(0.25))) << "before picture " << i;
+        if (even) {
+          EXPECT_NEAR(step, 0.04, 0.0001) << "before picture " << i;
+        }
+      }
       EXPECT_GT(times.back(), 0.04 * stamping.pictures - 0.25) << "pictures pile up";
       const auto edges = EdgesOf(SoundOf(path_), sound.track_rate());
       EXPECT_THAT(edges, Pointwise(DoubleNear(0.015 + sound.frame_seconds() / 2), {0.0, stamping.sound_ends}));

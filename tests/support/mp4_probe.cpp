@@ -39,15 +39,22 @@ std::string ComplaintsAbout(const std::string& path) {
 
 std::vector<Mp4Sample> SamplesOf(const std::string& path, char track) {
   std::vector<Mp4Sample> samples;
-  for (const std::string& line : Probe(path, {track}, "packet=pts_time,size,pos,flags")) {
+  for (const std::string& line : Probe(path, {track}, "packet=pts_time,dts_time,size,pos,flags")) {
     Mp4Sample& sample = samples.emplace_back();
     char flag = 0;
-    if (std::sscanf(line.c_str(), "%lf,%zu,%zu,%c", &sample.time, &sample.size, &sample.position, &flag) != 4) {
+    if (std::sscanf(line.c_str(), "%lf,%lf,%zu,%zu,%c", &sample.time, &sample.decoded, &sample.size, &sample.position,
+                    &flag) != 5) {
       throw std::runtime_error("ffprobe gave " + line);
     }
     sample.key = flag == 'K';
   }
   return samples;
+}
+
+std::vector<double> PictureTimesOf(const std::string& path) {
+  std::vector<double> times;
+  for (const std::string& line : Probe(path, "v", "frame=pts_time")) times.push_back(std::stod(line));
+  return times;
 }
 
 Pcm SoundOf(const std::string& path) {

@@ -16,6 +16,7 @@ std::string ComplaintsAbout(const std::string& path);
 
 struct Mp4Sample {
   double time = 0;  // seconds
+  double decoded = 0;
   size_t size = 0;
   size_t position = 0;
   bool key = false;
@@ -23,6 +24,9 @@ struct Mp4Sample {
 
 // `track` is 'v', 'a' or 's'.
 std::vector<Mp4Sample> SamplesOf(const std::string& path, char track);
+
+// The seconds at which the decoded pictures are shown, in the order of decoding them.
+std::vector<double> PictureTimesOf(const std::string& path);
 
 // The first channel, as from a player that plays the frames back to back.
 Pcm SoundOf(const std::string& path);
