@@ -72,9 +72,11 @@ std::optional<Size> SizeOf(const std::optional<PictureFormat>& format) {
   return format ? std::optional(format->size) : std::nullopt;
 }
 
-uint32_t ReadChromaFormat(CBitReader& bits) {
+// Gives chroma_format_idc, and in `separate_planes`, where asked, whether 4:4:4 is coded as three pictures.
+uint32_t ReadChromaFormat(CBitReader& bits, bool* separate_planes = nullptr) {
   const uint32_t format = bits.ReadUe(kChroma444);
-  if (format == kChroma444) bits.Skip(1);  // separate_colour_plane_flag
+  const bool separate = format == kChroma444 && bits.ReadBit();  // separate_colour_plane_flag
+  if (separate_planes) *separate_planes = separate;
   return format;
 }
 
@@ -206,8 +208,7 @@ std::optional<H265Sps> ReadH265Sps(Bytes unit, bool cropped) {
   SkipProfileTierLevel(bits, sub_layers);
   H265Sps sps;
   sps.id = bits.ReadUe(15);
-  const uint32_t chroma = bits.ReadUe(kChroma444);
-  sps.separate_planes = chroma == kChroma444 && bits.ReadBit();
+  const uint32_t chroma = ReadChromaFormat(bits, &sps.separate_planes);
 
   int64_t width = bits.ReadUe(), height = bits.ReadUe();
   const Cropping window = ReadCropping(bits, chroma, 1);
