@@ -334,7 +334,9 @@ std::optional<int> CH265OrderCount::Count(Bytes unit) {
     kCraNut = 21,
     kLastIrap = 23
   };
-  CBitReader bits(unit);
+  // The count stands within the first few bytes, and a slice may be large.
+  constexpr size_t kHeaderBytes = 32;
+  CBitReader bits(unit.first(std::min(unit.size(), kHeaderBytes)));
   bits.Skip(1);
   const uint32_t type = bits.ReadBits(6);
   bits.Skip(6);  // nuh_layer_id
