@@ -58,12 +58,12 @@ void StreamRecorder::OnFrame(FrameType type, uint64_t stamp, Bytes payload, bool
 
 bool StreamRecorder::TakeRefused(FrameType type, uint64_t stamp, Bytes payload) {
   // The bytes are read only for a frame that may be one of those.
-  const auto may_be = [&](const std::optional<Offer>& mark) {
-    return mark && mark->type == type && mark->stamp == stamp && mark->length == payload.size();
-  };
-  auto mark = std::ranges::find_if(refused_, may_be);
-  if (mark == refused_.end()) return false;
-  mark = std::find(mark, refused_.end(), Offer{type, stamp, payload.size(), Checksum(payload)});
+  std::optional<uint64_t> checksum;
+  const auto mark = std::ranges::find_if(refused_, [&](const std::optional<Offer>& refused) {
+    if (!refused || refused->type != type || refused->stamp != stamp || refused->length != payload.size()) return false;
+    if (!checksum) checksum = Checksum(payload);
+    return refused->checksum == *checksum;
+  });
   if (mark == refused_.end()) return false;
   mark->reset();
   return true;

@@ -33,8 +33,6 @@ class StreamRecorder {
   static constexpr size_t kRememberedRefusals = 8;
 
   struct Offer {
-    bool operator==(const Offer&) const = default;
-
     FrameType type;
     uint64_t stamp;
     size_t length;
