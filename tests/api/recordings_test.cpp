@@ -89,11 +89,11 @@ TEST(Recordings, AnAppendKeepsTheBeginThatTheFileStates) {
   // Each is continued once more, and then read.
   for (const std::string& name : {path, died, cut}) {
     SCOPED_TRACE(name);
-    ASSERT_EQ(ZOVORURE_OpenWriterEx(&writer, name.c_str(), &recorded_ms), 0) << name;
-    EXPECT_EQ(Write(writer, ZOVORURE_FRAME_I, 3000), 0) << name;
-    EXPECT_EQ(ZOVORURE_CloseWriter(writer), 0) << name;
+    ASSERT_EQ(ZOVORURE_OpenWriterEx(&writer, name.c_str(), &recorded_ms), 0);
+    EXPECT_EQ(Write(writer, ZOVORURE_FRAME_I, 3000), 0);
+    EXPECT_EQ(ZOVORURE_CloseWriter(writer), 0);
     ZOVORURE_Reader* reader = nullptr;
-    ASSERT_EQ(ZOVORURE_OpenReader(&reader, name.c_str()), 0) << name;
+    ASSERT_EQ(ZOVORURE_OpenReader(&reader, name.c_str()), 0);
     ExpectStatedBeginAndLength(reader, 2000);
     EXPECT_EQ(ZOVORURE_CloseReader(reader), 0);
   }
