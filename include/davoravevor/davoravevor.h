@@ -290,9 +290,10 @@ ZOVORURE_API int ZOVORURE_OpenWriterW(ZOVORURE_Writer** writer, const wchar_t* p
 ZOVORURE_API int ZOVORURE_OpenWriterEx(ZOVORURE_Writer** writer, const char* path, uint32_t* recorded_ms);
 ZOVORURE_API int ZOVORURE_OpenWriterWEx(ZOVORURE_Writer** writer, const wchar_t* path, uint32_t* recorded_ms);
 
-/* With `enable` nonzero, the begin that a native recording states once it is closed; otherwise that is the local time
- * at which the file was created, and a recording that is continued keeps the begin that it states, also when it was
- * cut off. `year` is the full year. 0, or 1 for year 0, which cancels an earlier call. */
+/* With `enable` nonzero, the begin that a native recording states once it is closed. Otherwise a fresh recording
+ * begins at the local date and time at which its first picture was written, also when that comes after midnight, and a
+ * recording that is continued keeps the begin that it states, also when it was cut off. `year` is the full year. 0, or
+ * 1 for year 0, which cancels an earlier call. */
 ZOVORURE_API int ZOVORURE_SetFileBeginTime(ZOVORURE_Writer* writer, uint32_t enable, uint32_t year, uint32_t month,
                                            uint32_t day, uint32_t seconds_of_day);
 

@@ -33,6 +33,7 @@ std::optional<uint32_t> CRecWriterNative::OpenWriterEx(const std::string& path) 
   if (!LoadIndex(file) || !FitsWithIndex(end_, index_.size())) return std::nullopt;
 
   const bool start_over = end_ == 0;
+  begins_at_next_entry_ = start_over;
   head_.index_offset = 0;
   if (!(start_over ? WriteEmptyHead(file) : WriteHead(file)) || !file.Truncate(end_)) return std::nullopt;
   file_ = std::move(file);
@@ -81,6 +82,7 @@ bool CRecWriterNative::LoadIndex(const File& file) {
 
 bool CRecWriterNative::WriteEmptyHead(File& file) {
   InitEmptyHead(&head_);
+  begins_at_next_entry_ = true;
   index_.clear();
   end_ = kRecHeadBytes;
   return WriteHead(file);
@@ -120,8 +122,9 @@ bool CRecWriterNative::WriteRecord(FrameType type, uint64_t stamp, Bytes payload
 
   const StreamFrameHead other{type, record.length, IsAudioFrame(type) ? stamp : 0};
   VideoFrameHead video{.type = type, .length = record.length, .stamp = stamp};
+  const bool begins = indexed && begins_at_next_entry_;
+  const auto now = IsVideoFrame(type) || begins ? RecDateTime::From(GetLocalTime()) : RecDateTime{};
   if (IsVideoFrame(type)) {
-    const auto now = RecDateTime::From(GetLocalTime());
     video.hour = now.hour;
     video.minute = now.minute;
     video.second = now.second;
@@ -138,6 +141,14 @@ bool CRecWriterNative::WriteRecord(FrameType type, uint64_t stamp, Bytes payload
   }
 
   if (IsVideoFrame(type)) previous_video_ = end_;
+  // The first entry is an I-frame, since nothing comes before one: the begin takes the entry's time of day, and the
+  // date of that moment, also when it comes after midnight. The head says so at once, for a file whose writer dies is
+  // continued with the begin that it states. That write needs no new room, and the record is in the file anyway.
+  if (begins) {
+    head_.begin = now;
+    begins_at_next_entry_ = false;
+    WriteHead(file_);
+  }
   end_ = record.PaddedEnd();
   if (positions) *positions = {static_cast<uint32_t>(record.PayloadPosition()), static_cast<uint32_t>(end_)};
   return true;
@@ -151,7 +162,8 @@ bool CRecWriterNative::CloseWriter() {
 
   bool finished = true;
   if (!index_.empty()) {
-    // The head states its begin from the creation on, and a continued file keeps it, whether it was closed or cut off.
+    // The begin was set at the file's first entry, and a continued file keeps the one that it states, whether it was
+    // closed or cut off.
     if (const auto begin = GetFileBeginTime()) {
       head_.begin = RecDateTime::From(*begin);
     } else {

@@ -40,6 +40,8 @@ class CRecWriterNative final : public CRecWriter {
   std::vector<RecIndexEntry> index_ GUARDED_BY(lock_);
   uint64_t end_ GUARDED_BY(lock_) = 0;             // where the next record goes
   uint64_t previous_video_ GUARDED_BY(lock_) = 0;  // the position of the last video record since the open
+  // A fresh file begins at its first picture, a search by time counts from there; a continued one keeps its begin.
+  bool begins_at_next_entry_ GUARDED_BY(lock_) = false;
 };
 
 }  // namespace davoravevor

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <bit>
+#include <chrono>
+#include <ctime>
+#include <string>
 #include <thread>
 
 #include "davoravevor/davoravevor.h"
@@ -99,18 +102,54 @@ TEST(Recordings, AnAppendKeepsTheBeginThatTheFileStates) {
   }
 }
 
-// A fresh recording begins when it is created.
-TEST(Recordings, BeginWhenTheyAreCreated) {
+// The six begin bytes of a head, as a local time is stored there.
+std::array<uint8_t, 6> StoredDateTime(time_t time) {
+  tm local{};
+  localtime_r(&time, &local);
+  return {static_cast<uint8_t>(local.tm_year - 100), static_cast<uint8_t>(local.tm_mon + 1),
+          static_cast<uint8_t>(local.tm_mday),       static_cast<uint8_t>(local.tm_hour),
+          static_cast<uint8_t>(local.tm_min),        static_cast<uint8_t>(local.tm_sec)};
+}
+
+std::array<uint8_t, 6> StatedBegin(const std::vector<uint8_t>& file) {
+  std::array<uint8_t, 6> begin{};
+  std::copy_n(&file.at(0x25), begin.size(), begin.begin());
+  return begin;
+}
+
+// A fresh recording begins at its first picture, which a search by time counts from: here the file is made just before
+// midnight and its first picture comes just after, so the begin has the next day's date. The head says so at once.
+TEST(Recordings, BeginAtTheirFirstPictureAlsoAfterMidnight) {
+  using namespace std::chrono;
+  // Wait for the start of a second, then put local midnight nine tenths of a second ahead.
+  std::this_thread::sleep_until(ceil<seconds>(system_clock::now()) + milliseconds(50));
+  const int64_t into_day = duration_cast<seconds>(system_clock::now().time_since_epoch()).count() % 86400;
+  const int64_t east = (86400 - 1 - into_day) % 86400;
+  const std::string zone =
+      "MID-" + std::to_string(east / 3600) + ":" + std::to_string(east / 60 % 60) + ":" + std::to_string(east % 60);
+  setenv("TZ", zone.c_str(), 1);
+  tzset();
+
   const TempDir dir;
-  const std::string path = dir / "fresh";
+  const std::string path = dir / "fresh", died = dir / "died";
   ZOVORURE_Writer* writer = nullptr;
   ASSERT_EQ(ZOVORURE_OpenWriter(&writer, path.c_str()), 0);
-  const std::vector<uint8_t> created = ReadFile(path);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  const std::array<uint8_t, 6> created = StatedBegin(ReadFile(path));
+  EXPECT_EQ(created[3] * 3600 + created[4] * 60 + created[5], 86399);
+  EXPECT_EQ(Write(writer, ZOVORURE_FRAME_P, 500), 0);  // not recorded
+  std::this_thread::sleep_for(milliseconds(1100));
+
+  const time_t before = system_clock::to_time_t(system_clock::now());
   EXPECT_EQ(Write(writer, ZOVORURE_FRAME_I, 1000), 0);
+  const time_t after = system_clock::to_time_t(system_clock::now());
+  EXPECT_EQ(Write(writer, ZOVORURE_FRAME_I, 2000), 0);
+  WriteFile(died, ReadFile(path));  // what a writer leaves when its process dies
   EXPECT_EQ(ZOVORURE_CloseWriter(writer), 0);
-  const std::vector<uint8_t> closed = ReadFile(path);
-  EXPECT_TRUE(std::equal(&closed[0x25], &closed[0x2B], &created[0x25]));
+
+  const std::array<uint8_t, 6> first_picture = StatedBegin(ReadFile(path));
+  EXPECT_THAT(first_picture, testing::AnyOf(StoredDateTime(before), StoredDateTime(after)));
+  EXPECT_NE(first_picture[2], created[2]);
+  EXPECT_EQ(StatedBegin(ReadFile(died)), first_picture);
 }
 
 TEST(Recordings, AFullDiskIsReportedAndLeavesAFileThatOpens) {
