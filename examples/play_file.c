@@ -4,6 +4,7 @@
 #include <semaphore.h>
 #include <stdio.h>
 
+#include "sound.h"
 #include "window.h"
 
 static void OnEnd(uint32_t reason, void* ended) {
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
 
   const HWND window = OpenWindow(argv[1], 960, 540);
   if (!window) puts("There is no display; playing without a window.");
+  if (!HasLoudspeaker()) puts("There is no sound device; playing without sound.");
   sem_t ended;
   sem_init(&ended, 0, 0);
   ZOVORURE_SetPlayWnd(player, window);

@@ -13,6 +13,8 @@ export XDG_STATE_HOME=$work ALSA_CONFIG_PATH=/dev/null
 rm -rf build/demo
 scripts/demo >"$work/out"
 grep -q '5.0 s of 5.0 s' "$work/out" || fail "the demo didn't play to the end"
+grep -q 'no display' "$work/out" || fail "the demo didn't say that there is no display"
+grep -q 'no sound device' "$work/out" || fail "the demo didn't say that there is no sound device"
 picture_hashes() { ffmpeg -v error -xerror -i "$1" -map v -f framemd5 - | awk '!/^#/ { print $NF }'; }
 source_hashes=$(picture_hashes build/demo/camera.h264)
 [[ -n $source_hashes && $(picture_hashes build/demo/demo.mp4) == "$source_hashes" ]] || fail "the MP4 has other pictures"
