@@ -754,8 +754,9 @@ ZOVORURE_API int ZOVORURE_SetDelayTime(PlayHandle* handle, uint32_t min_ms, uint
 ZOVORURE_API int ZOVORURE_StreamSetPlayBuffer(PlayHandle* handle, uint32_t bytes);
 
 /* Applies a StreamAttr. One that changes the video codec or the resolution class resets the stream, so send it before
- * the frames and before starting a recording. A block that is too short or lacks the magic isn't applied, and still
- * gives 0. Not from a callback. */
+ * the frames and before starting a recording. A block that is too short or lacks the magic changes nothing, and still
+ * gives 0: a recording goes on, and the block that the next one starts with is the last valid one. Not from a
+ * callback. */
 ZOVORURE_API int ZOVORURE_SetStreamAttr(PlayHandle* handle, const void* attr, uint32_t length);
 
 /* Takes one whole frame of type ZOVORURE_FRAME_... Video before the first I-frame is dropped with 0.

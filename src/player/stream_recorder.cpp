@@ -39,6 +39,8 @@ bool StreamRecorder::IsRecording() const {
 }
 
 void StreamRecorder::OnStreamAttr(const StreamAttr& attr) {
+  // A damaged stream may carry such a block; it tells nothing of the stream, and the valid one kept still holds.
+  if (!IsValidStreamAttr(attr)) return;
   CAutoLock guard(&lock_);
   if (IsValidStreamAttr(attr_)) Stop();
   attr_ = attr;

@@ -20,8 +20,8 @@ class StreamRecorder {
   bool Stop();
   bool IsRecording() const;
 
-  // Takes an attribute block, whose magic may be wrong. The first valid one becomes the head of a running recording;
-  // any block after a valid one ends it, since a file has room for one only.
+  // Takes an attribute block. The first valid one becomes the head of a running recording; a valid block after a valid
+  // one ends it, since a file has room for one only. A block without its magic is damage and changes nothing.
   void OnStreamAttr(const StreamAttr& attr);
   // A picture that can't be written ends the recording. A frame that the player `refused` is written at once, and the
   // host then offers it again, maybe after frames of another medium: a later frame with the same type, stamp and bytes
