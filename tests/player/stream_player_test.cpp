@@ -194,6 +194,32 @@ TEST_F(RecordingBehindLiveStream, KeepsAFrameOnceThatIsOfferedAgainAfterARefusal
   }
 }
 
+TEST_F(RecordingBehindLiveStream, KeepsAWaitingFrameOnceWhileAnotherIsRefusedAgainAndAgain) {
+  Open();
+  const std::vector<Frame> pictures = Filler(ZOVORURE_FRAME_P, 1, 800, kQueueBytes);
+  const std::vector<Frame> sound = Filler(ZOVORURE_FRAME_AUDIO, stream_.StampOf(0), 3, 450000);
+  for (const std::vector<Frame>& filler : {pictures, sound}) {
+    for (const Frame& frame : filler) ASSERT_EQ(Input(frame), 0);
+  }
+  const Frame picture = {ZOVORURE_FRAME_P, 2, Payload(64, 1)};
+  const Frame piece = {ZOVORURE_FRAME_AUDIO, stream_.StampOf(0), Payload(150000, 3)};
+  ASSERT_EQ(Input(picture), -3);
+  for (int offer = 0; offer < 8; ++offer) ASSERT_EQ(Input(piece), -3);
+  player_->SetPlayBuffer(2 * kQueueBytes);
+  player_->OneByOne();  // the picture shown takes the sound before it along
+  ASSERT_EQ(Input(piece), 0);
+  ASSERT_EQ(Input(picture), 0);
+
+  Summary wanted;
+  for (int i = 0; i < 3; ++i) Note(&wanted, stream_.frames[i].data);
+  for (const std::vector<Frame>& filler : {pictures, sound}) {
+    for (const Frame& frame : filler) Note(&wanted, frame.data);
+  }
+  Note(&wanted, picture.data);
+  Note(&wanted, piece.data);
+  EXPECT_EQ(Recorded(), wanted);
+}
+
 // A stream that is recorded while it is played back from its temporary file, on the clock of the wall.
 class RecordingTempFileStream : public testing::Test {
  protected:
