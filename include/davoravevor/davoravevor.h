@@ -755,8 +755,9 @@ ZOVORURE_API int ZOVORURE_SetDelayTime(PlayHandle* handle, uint32_t min_ms, uint
 ZOVORURE_API int ZOVORURE_StreamSetPlayBuffer(PlayHandle* handle, uint32_t bytes);
 
 /* Applies a StreamAttr. One that changes the video codec or the resolution class resets the stream, so send it before
- * the frames and before starting a recording. A block that is too short or lacks the magic isn't applied, and still
- * gives 0. Not from a callback. */
+ * the frames and before starting a recording. A block that is too short or lacks the magic changes nothing, and still
+ * gives 0: a recording goes on, and the block that the next one starts with is the last valid one. Not from a
+ * callback. */
 ZOVORURE_API int ZOVORURE_SetStreamAttr(PlayHandle* handle, const void* attr, uint32_t length);
 
 /* Takes one whole frame of type ZOVORURE_FRAME_... Video before the first I-frame is dropped with 0.
@@ -789,11 +790,15 @@ ZOVORURE_API int ZOVORURE_SeekIFramStamp(PlayHandle* handle, uint64_t stamp);
 ZOVORURE_API int ZOVORURE_PlayOneFrameData(PlayHandle* handle, uint32_t backward, uint32_t i_frames_only);
 
 /* Records whole frames from the next I-frame on, to an MP4 file for a ".mp4" name and a native one otherwise.
- * `path_kind` is ZOVORURE_PATH_... Frames are recorded as they arrive, each once: one that a full queue refuses is
- * recorded then, and not when the host offers it again (the same type, stamp and bytes), even after other frames; the
- * last eight refused frames are remembered so. In ZOVORURE_STREAM_TEMP_FILE frames are recorded as they are read back.
- * A reset, a second StreamAttr and a video frame that can't be written end the recording; an MP4 file needs its
- * StreamAttr before its first I-frame. 0 when a recording runs afterwards, 1 when none does. */
+ * `path_kind` is ZOVORURE_PATH_... Frames are recorded as they arrive, each once and in the order of arrival, from any
+ * number of threads: one that a full queue refuses is recorded then, and not when the host offers it again (the same
+ * type, stamp and bytes), even after other frames. Eight refused frames that wait to come again are remembered so, a
+ * frame refused several times counting once; a ninth takes the place of the one refused longest ago. In
+ * ZOVORURE_STREAM_TEMP_FILE too frames are recorded as they arrive, so what play does with them (I-frame or fast play,
+ * seeks, steps, pauses) changes nothing in the file, and frames that arrived before the start are not in it even when
+ * play reads them back later. A reset, a second valid StreamAttr and a video frame that can't be written end the
+ * recording; an MP4 file needs its StreamAttr before its first I-frame. 0 when a recording runs afterwards, 1 when none
+ * does. */
 ZOVORURE_API int ZOVORURE_StartPlayRecord(PlayHandle* handle, const void* path, uint32_t path_kind);
 
 /* Finishes the file. 1 when no recording ran, or its file could not be finished. */

@@ -23,7 +23,10 @@ int CPlayerStream::InputFrameData(FrameType type, uint64_t stamp, Bytes payload)
   const bool first_i_frame = IsIFrame(type) && !i_frame_received_.exchange(true);
   if (!store_.IsOpen()) return RouteFrame(type, stamp, payload, true);
 
-  if (!store_.WriteTempFrame(type, stamp, payload)) return ZOVORURE_BUFFER_FULL;
+  // Recorded as it arrives: play may read a frame back again, or pass over it.
+  const bool stored = store_.WriteTempFrame(type, stamp, payload);
+  recorder_.OnFrame(type, stamp, payload, !stored);
+  if (!stored) return ZOVORURE_BUFFER_FULL;
   // With entries ahead of this one, the play thread isn't waiting for input.
   if (first_i_frame || store_.GetRemaining() == 1) play_thread_.Wake();
   return ZOVORURE_OK;
@@ -43,9 +46,9 @@ int CPlayerStream::RouteFrame(FrameType type, uint64_t stamp, Bytes payload, boo
       result = InputAudioFrame(type, stamp, payload);
       break;
   }
-  // A player that can't keep up costs the recording nothing. The host offers a refused frame again; a frame read back
-  // from the temporary file doesn't come again.
-  recorder_.OnFrame(type, stamp, payload, from_host && result == ZOVORURE_BUFFER_FULL);
+  // A player that can't keep up costs the recording nothing: the host offers a refused frame again. A frame read back
+  // from the temporary file was recorded when it arrived.
+  if (from_host) recorder_.OnFrame(type, stamp, payload, result == ZOVORURE_BUFFER_FULL);
   return result;
 }
 

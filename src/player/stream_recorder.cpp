@@ -39,6 +39,8 @@ bool StreamRecorder::IsRecording() const {
 }
 
 void StreamRecorder::OnStreamAttr(const StreamAttr& attr) {
+  // A damaged stream may carry such a block; it tells nothing of the stream, and the valid one kept still holds.
+  if (!IsValidStreamAttr(attr)) return;
   CAutoLock guard(&lock_);
   if (IsValidStreamAttr(attr_)) Stop();
   attr_ = attr;
@@ -47,26 +49,38 @@ void StreamRecorder::OnStreamAttr(const StreamAttr& attr) {
 
 void StreamRecorder::OnFrame(FrameType type, uint64_t stamp, Bytes payload, bool refused) {
   CAutoLock guard(&lock_);
-  const bool written_before = TakeRefused(type, stamp, payload);
+  std::optional<uint64_t> checksum;
+  const Marks::iterator mark = FindRefused(type, stamp, payload, &checksum);
+  const bool written_before = mark != refused_.end();
+  if (written_before && !refused) mark->reset();
   if (!writer_) return;
   // One packet of sound that an MP4 writer can't decode is no reason to lose all that follows. When it is the disk that
   // fails, the next picture shows it.
   if (!written_before && !writer_->WriteFrame(type, stamp, payload, nullptr) && IsVideoFrame(type))
     return StopAfterFailure();
-  if (refused) refused_[next_refused_++ % kRememberedRefusals] = {type, stamp, payload.size(), Checksum(payload)};
+  if (!refused) return;
+  if (!checksum) checksum = Checksum(payload);
+  Remember(mark, {type, stamp, payload.size(), *checksum, ++refusals_});
 }
 
-bool StreamRecorder::TakeRefused(FrameType type, uint64_t stamp, Bytes payload) {
+StreamRecorder::Marks::iterator StreamRecorder::FindRefused(FrameType type, uint64_t stamp, Bytes payload,
+                                                            std::optional<uint64_t>* checksum) {
   // The bytes are read only for a frame that may be one of those.
-  std::optional<uint64_t> checksum;
-  const auto mark = std::ranges::find_if(refused_, [&](const std::optional<Offer>& refused) {
+  return std::ranges::find_if(refused_, [&](const std::optional<Offer>& refused) {
     if (!refused || refused->type != type || refused->stamp != stamp || refused->length != payload.size()) return false;
-    if (!checksum) checksum = Checksum(payload);
-    return refused->checksum == *checksum;
+    if (!*checksum) *checksum = Checksum(payload);
+    return refused->checksum == **checksum;
   });
-  if (mark == refused_.end()) return false;
-  mark->reset();
-  return true;
+}
+
+void StreamRecorder::Remember(Marks::iterator mark, const Offer& offer) {
+  if (mark == refused_.end()) {
+    mark = std::ranges::find_if(refused_, [](const std::optional<Offer>& refused) { return !refused; });
+  }
+  if (mark == refused_.end()) {
+    mark = std::ranges::min_element(refused_, {}, [](const std::optional<Offer>& refused) { return refused->refusal; });
+  }
+  *mark = offer;
 }
 
 void StreamRecorder::WriteHead() {

@@ -20,8 +20,8 @@ class StreamRecorder {
   bool Stop();
   bool IsRecording() const;
 
-  // Takes an attribute block, whose magic may be wrong. The first valid one becomes the head of a running recording;
-  // any block after a valid one ends it, since a file has room for one only.
+  // Takes an attribute block. The first valid one becomes the head of a running recording; a valid block after a valid
+  // one ends it, since a file has room for one only. A block without its magic is damage and changes nothing.
   void OnStreamAttr(const StreamAttr& attr);
   // A picture that can't be written ends the recording. A frame that the player `refused` is written at once, and the
   // host then offers it again, maybe after frames of another medium: a later frame with the same type, stamp and bytes
@@ -37,10 +37,15 @@ class StreamRecorder {
     uint64_t stamp;
     size_t length;
     uint64_t checksum;
+    uint64_t refusal;  // the number of the latest refusal of this frame
   };
+  using Marks = std::array<std::optional<Offer>, kRememberedRefusals>;
 
-  // Forgets the refused frame that this offer brings again, if any.
-  bool TakeRefused(FrameType type, uint64_t stamp, Bytes payload) REQUIRES(lock_);
+  // The mark of the refused frame that this offer brings again, or the end.
+  Marks::iterator FindRefused(FrameType type, uint64_t stamp, Bytes payload, std::optional<uint64_t>* checksum)
+      REQUIRES(lock_);
+  // A frame refused again keeps its own mark; a new one takes a free mark, else the one refused longest ago.
+  void Remember(Marks::iterator mark, const Offer& offer) REQUIRES(lock_);
 
   void WriteHead() REQUIRES(lock_);
   void StopAfterFailure() REQUIRES(lock_);
@@ -48,9 +53,9 @@ class StreamRecorder {
   mutable CMutexLock lock_;
   std::unique_ptr<CRecWriter> writer_ GUARDED_BY(lock_);
   StreamAttr attr_ GUARDED_BY(lock_){};
-  // Written, and yet to come again. The oldest gives way to a new one.
-  std::array<std::optional<Offer>, kRememberedRefusals> refused_ GUARDED_BY(lock_);
-  size_t next_refused_ GUARDED_BY(lock_) = 0;
+  // Written, and yet to come again.
+  Marks refused_ GUARDED_BY(lock_);
+  uint64_t refusals_ GUARDED_BY(lock_) = 0;
 };
 
 }  // namespace davoravevor

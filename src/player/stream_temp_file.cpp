@@ -71,7 +71,7 @@ void CPlayerStream::Refill() {
 
   read_ahead_.OnSkipped();
   while (video_queue_.GetFrameNum() == 0 && (!reading_backward_ || StepBackFrame())) {
-    // P-frames are read all the same, for the recorder; but the queue takes nothing from one up to the next I-frame.
+    // P-frames are read all the same, to pass them by; the queue takes nothing from one up to the next I-frame.
     const std::optional<StreamIndexEntry> entry = store_.PeekEntry();
     if (!entry) return;
     if (FrameClass(entry->type) == kClassPFrame) input_waits_for_i_frame_ = true;

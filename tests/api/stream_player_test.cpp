@@ -350,6 +350,47 @@ TEST(StreamRecording, KeepsWhatArrivesFromTheNextIFrameOn) {
   EXPECT_EQ(playback.ShownHashes(), wanted);
 }
 
+// A damaged stream may carry a block without its magic. The recording goes on, and the block kept is the valid one.
+TEST(StreamRecording, AnAttributeBlockWithoutItsMagicChangesNothing) {
+  for (const ClipCodec codec : {ClipCodec::kH264, ClipCodec::kH265}) {
+    const char* name = codec == ClipCodec::kH265 ? "H.265" : "H.264";
+    const TempDir dir;
+    const Stream stream({.codec = codec, .frames = 50, .gop = 10, .fps = 100});
+    StreamAttr damaged{};
+    damaged.magic = 0x40000000;
+    damaged.video_codec = codec == ClipCodec::kH265 ? ZOVORURE_VIDEO_H264 : ZOVORURE_VIDEO_H265;
+    const std::vector<size_t> reference = HashesOf(ReferencePictures(stream.clip));
+    Host host(stream, ZOVORURE_STREAM_DIRECT);
+
+    ASSERT_EQ(ZOVORURE_StartPlayRecord(host, (dir / "a.rec").c_str(), ZOVORURE_PATH_NARROW), 0);
+    host.Feed(0, 20);
+    EXPECT_EQ(ZOVORURE_SetStreamAttr(host, &damaged, sizeof damaged), 0) << name;
+    EXPECT_EQ(ZOVORURE_GetPlayRecordStatus(host), 0) << name;
+    host.Feed(20, 30);
+    EXPECT_EQ(ZOVORURE_StopPlayRecord(host), 0) << name;
+
+    EXPECT_EQ(ZOVORURE_InputFrameData(host, &damaged, sizeof damaged, ZOVORURE_FRAME_STREAM_ATTR, 0), 0) << name;
+    ASSERT_EQ(ZOVORURE_StartPlayRecord(host, (dir / "b.rec").c_str(), ZOVORURE_PATH_NARROW), 0);
+    host.Feed(30);
+    ASSERT_TRUE(host.AwaitPicture(49)) << name;
+    EXPECT_EQ(ZOVORURE_StopPlayRecord(host), 0) << name;
+    ASSERT_EQ(ZOVORURE_StartPlayRecord(host, (dir / "c.rec").c_str(), ZOVORURE_PATH_NARROW), 0);
+    ZOVORURE_SetStreamAttr(host, &stream.attr, sizeof stream.attr);
+    EXPECT_EQ(ZOVORURE_GetPlayRecordStatus(host), 1) << name << ": a valid block after the valid one ends the file";
+
+    const std::pair<const char*, std::vector<size_t>> files[] = {
+        {"a.rec", {reference.begin(), reference.begin() + 30}},
+        {"b.rec", {reference.begin() + 30, reference.end()}},
+    };
+    for (const auto& [file, wanted] : files) {
+      Host playback(stream, dir / file);
+      ZOVORURE_Play(playback);
+      EXPECT_TRUE(playback.AwaitEnd()) << name << " " << file;
+      EXPECT_EQ(playback.ShownHashes(), wanted) << name << " " << file;
+    }
+  }
+}
+
 TEST(StreamRecording, EndsWhenItsFileCannotBeWritten) {
   const TempDir dir;
   const Stream stream({.frames = 20});

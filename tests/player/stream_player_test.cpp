@@ -8,6 +8,7 @@
 #include "foundation/settings.h"
 #include "player/stream_player.h"
 #include "recfile/rec_file.h"
+#include "support/audio_signal.h"
 #include "support/files.h"
 #include "support/stream.h"
 #include "support/wait.h"
@@ -191,6 +192,145 @@ TEST_F(RecordingBehindLiveStream, KeepsAFrameOnceThatIsOfferedAgainAfterARefusal
       EXPECT_EQ(Recorded(), wanted) << name;
     }
   }
+}
+
+TEST_F(RecordingBehindLiveStream, KeepsAWaitingFrameOnceWhileAnotherIsRefusedAgainAndAgain) {
+  Open();
+  const std::vector<Frame> pictures = Filler(ZOVORURE_FRAME_P, 1, 800, kQueueBytes);
+  const std::vector<Frame> sound = Filler(ZOVORURE_FRAME_AUDIO, stream_.StampOf(0), 3, 450000);
+  for (const std::vector<Frame>& filler : {pictures, sound}) {
+    for (const Frame& frame : filler) ASSERT_EQ(Input(frame), 0);
+  }
+  const Frame picture = {ZOVORURE_FRAME_P, 2, Payload(64, 1)};
+  const Frame piece = {ZOVORURE_FRAME_AUDIO, stream_.StampOf(0), Payload(150000, 3)};
+  ASSERT_EQ(Input(picture), -3);
+  for (int offer = 0; offer < 8; ++offer) ASSERT_EQ(Input(piece), -3);
+  player_->SetPlayBuffer(2 * kQueueBytes);
+  player_->OneByOne();  // the picture shown takes the sound before it along
+  ASSERT_EQ(Input(piece), 0);
+  ASSERT_EQ(Input(picture), 0);
+
+  Summary wanted;
+  for (int i = 0; i < 3; ++i) Note(&wanted, stream_.frames[i].data);
+  for (const std::vector<Frame>& filler : {pictures, sound}) {
+    for (const Frame& frame : filler) Note(&wanted, frame.data);
+  }
+  Note(&wanted, picture.data);
+  Note(&wanted, piece.data);
+  EXPECT_EQ(Recorded(), wanted);
+}
+
+// A stream that is recorded while it is played back from its temporary file, on the clock of the wall.
+class RecordingTempFileStream : public testing::Test {
+ protected:
+  RecordingTempFileStream() { stream_.AddSound(ZOVORURE_AUDIO_G711A, Tone(440, 8000, 3 * 8000)); }
+
+  void Open() {
+    player_ = std::make_unique<CPlayerStream>();
+    player_->SetStreamMode(ZOVORURE_STREAM_TEMP_FILE);
+    ASSERT_EQ(player_->OpenStream(1 << 20, 0), 0);
+    ASSERT_EQ(player_->SetStreamAttr(BytesOf(stream_.attr)), 0);
+  }
+
+  void Feed(size_t first, size_t end) {
+    for (size_t i = first; i < end; ++i) {
+      const Frame& frame = stream_.frames[i];
+      ASSERT_EQ(player_->InputFrameData(frame.type, frame.stamp, frame.data), 0);
+    }
+  }
+
+  // The frames not read back yet.
+  uint32_t Remaining() const {
+    uint32_t count = 0;
+    player_->GetVideoFrameNum(&count);
+    return count;
+  }
+
+  std::vector<Payload> Recorded() {
+    EXPECT_EQ(player_->StopPlayRecord(), 0);
+    std::vector<Payload> records;
+    const std::unique_ptr<CRecFile> reader = CRecFile::CreateRecFile(dir_ / "a.rec");
+    while (const RecFramePtr frame = reader ? reader->ReadFrame() : nullptr) {
+      records.emplace_back(frame->payload().begin(), frame->payload().end());
+    }
+    return records;
+  }
+
+  std::vector<Payload> Sent(size_t first) const {
+    std::vector<Payload> frames;
+    for (size_t i = first; i < stream_.frames.size(); ++i) frames.push_back(stream_.frames[i].data);
+    return frames;
+  }
+
+  // The place among the frames of the picture with this number.
+  size_t PlaceOf(int picture) const {
+    const auto at = std::ranges::find_if(stream_.frames, [&](const Frame& frame) {
+      return frame.type != ZOVORURE_FRAME_AUDIO && frame.stamp == stream_.StampOf(picture);
+    });
+    return at - stream_.frames.begin();
+  }
+
+  Stream stream_{{.frames = 300, .gop = 25, .fps = 100}};
+  const TempDir dir_;
+  std::unique_ptr<CPlayerStream> player_;
+};
+
+TEST_F(RecordingTempFileStream, KeepsEachFrameOnceInTheOrderOfArrivalWhateverPlayDoes) {
+  struct Case {
+    const char* name;
+    std::function<void()> control;  // once a third of the frames has been read back
+    std::function<void()> undo;     // a moment later
+  };
+  const auto nothing = [] {};
+  const Case cases[] = {
+      {"I-frame play on and off", [&] { player_->SetPlayIFrame(true); }, [&] { player_->SetPlayIFrame(false); }},
+      {"fast play and back", [&] { player_->SetPlayRate(8); }, [&] { player_->SetPlayRate(0); }},
+      {"fast play left on", [&] { player_->SetPlayRate(8); }, nothing},
+      {"a seek back to the first frame", [&] { player_->SeekIFramStamp(stream_.StampOf(0)); }, nothing},
+      {"backward play and forward again", [&] { player_->SetPlayBackIFrame(true); },
+       [&] { player_->SetPlayBackIFrame(false); }},
+      {"steps and seeks while paused",
+       [&] {
+         player_->Pause(true);
+         player_->PlayOneFrameData(true, false);
+         for (int step = 0; step < 3; ++step) player_->PlayOneFrameData(false, false);
+         player_->PlayOneFrameData(false, true);
+         player_->SetPlayTime(0);
+         player_->SetPlayTime(2500);
+       },
+       [&] { player_->Pause(false); }},
+  };
+  for (const Case& c : cases) {
+    Open();
+    ASSERT_EQ(player_->StartPlayRecord((dir_ / "a.rec").c_str(), ZOVORURE_PATH_NARROW), 0);
+    Feed(0, stream_.frames.size());
+    ASSERT_TRUE(Eventually([&] { return Remaining() < stream_.frames.size() * 2 / 3; })) << c.name;
+    c.control();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    c.undo();
+    ASSERT_TRUE(Eventually([&] { return Remaining() == 0; })) << c.name;
+    Linger();
+    const std::vector<Payload> records = Recorded();
+    EXPECT_EQ(records.size(), stream_.frames.size()) << c.name;
+    EXPECT_TRUE(records == Sent(0)) << c.name;
+  }
+}
+
+// What the host sends after the start, from its next I-frame on; not what play reads back later of what came before.
+TEST_F(RecordingTempFileStream, BeginsWithWhatArrivesAfterTheStartWhilePlayLagsBehind) {
+  Open();
+  player_->Pause(true);
+  const size_t start = PlaceOf(140);
+  Feed(0, start);
+  ASSERT_GT(Remaining(), start / 2) << "play lags behind";
+  ASSERT_EQ(player_->StartPlayRecord((dir_ / "a.rec").c_str(), ZOVORURE_PATH_NARROW), 0);
+  Feed(start, stream_.frames.size());
+  player_->Pause(false);
+  ASSERT_TRUE(Eventually([&] { return Remaining() == 0; }));
+  Linger();
+  const std::vector<Payload> records = Recorded();
+  EXPECT_EQ(records.size(), stream_.frames.size() - PlaceOf(150));
+  EXPECT_TRUE(records == Sent(PlaceOf(150)));
 }
 
 TEST(StreamInput, MapsTheCodesOfTheFramedStream) {
