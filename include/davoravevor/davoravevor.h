@@ -161,7 +161,11 @@ ZOVORURE_API int ZOVORURE_SetDDrawParam(uint32_t value);
 /* ==== Decoded pictures =========================================================================================== */
 
 /*
- * Gets every picture as soon as it is decoded, which is shortly before it is shown, in the order of showing.
+ * Gets every picture once, in the order of showing: as soon as it is decoded, which is shortly before it is shown. In
+ * I-frame play, fast play and backward play, and for the pictures decoded right after them, it gets each picture when
+ * it is shown instead, since such play drops the pictures decoded ahead when it goes on from the one on screen.
+ * Pictures that are decoded once more only to go on from the picture on screen don't reach it again; those of a seek
+ * or a step back do.
  *
  * The planes are 8-bit 4:2:0, whatever the stream holds: U and V have half the width and half the height, rounded up,
  * and share one stride. Strides are in bytes. The planes are the decoder's own, so read them and never write (they
@@ -170,7 +174,8 @@ ZOVORURE_API int ZOVORURE_SetDDrawParam(uint32_t value);
  * picture's frame; when a stream with B-frames is stamped in the order of sending, the pictures get the stamps in that
  * order. `reserved` is 0.
  *
- * It runs on the player's decode thread, which waits for it; "Players" says what may be called from inside. Pictures
+ * It runs on the player's decode thread, which waits for it, or, for a picture that it gets when it is shown, on the
+ * thread that draws, just before the draw (see "Display"); "Players" says what may be called from inside. Pictures
  * that an accelerating device presents don't reach it.
  */
 typedef void (*DecCallBack)(uint8_t* y, uint32_t y_stride, uint8_t* u, uint8_t* v, uint32_t uv_stride, uint32_t width,
@@ -178,7 +183,7 @@ typedef void (*DecCallBack)(uint8_t* y, uint32_t y_stride, uint8_t* u, uint8_t* 
 
 /*
  * Gets the size, not rounded, of the first picture after it was first set and of every picture whose size differs from
- * the last one reported. It runs like DecCallBack, just before that gets the picture.
+ * the last one reported. It runs on the decode thread when the picture is decoded, before DecCallBack gets it.
  */
 typedef void (*SizeCallBack)(uint32_t width, uint32_t height, void* user);
 
@@ -915,7 +920,7 @@ typedef void (*UsrDataCallBack)(const uint8_t* data, uint32_t length, uint32_t t
 
 ZOVORURE_API int ZOVORURE_SetUsrDataBack(PlayHandle* handle, void* user, UsrDataCallBack callback);
 
-/* Every decoded picture, on the decode thread, up to two pictures before it is shown. */
+/* Each picture once, in the order of showing, up to two pictures before it is shown (see DecCallBack). */
 ZOVORURE_API int ZOVORURE_SetDecCallBack(PlayHandle* handle, void* user, DecCallBack callback);
 
 /* The size of the next picture and every change of it, on the decode thread. */

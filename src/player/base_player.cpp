@@ -77,7 +77,10 @@ bool CBasePlayer::DisplayNextPicture() {
     pictures_.Pop();
     decode_thread_.Wake();
     OnPictureShown(*stamp);  // first, so that the display callback finds the position of its picture
-    if (const auto picture = pictures_.Front()) picture->DrawFrame(&display_);
+    if (const auto picture = pictures_.Front()) {
+      HandWhenShown(*picture, *stamp);
+      picture->DrawFrame(&display_);
+    }
     return true;
   }
   const std::optional<FrameHeader> frame = PacesUndecodedFrames() ? video_queue_.ReadFrame() : std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -212,6 +213,15 @@ class CBasePlayer {
   bool DecodeFrame(const FrameHeader& frame, int skip_threshold) REQUIRES(video_decoder_lock_);
   void QueuePicture() REQUIRES(video_decoder_lock_);
   void DeliverUserData(const FrameHeader& frame);
+  // The decoder's decoded-picture callback, with the player as its user pointer.
+  static void OnDecoded(uint8_t* y, uint32_t y_stride, uint8_t* u, uint8_t* v, uint32_t uv_stride, uint32_t width,
+                        uint32_t height, uint64_t stamp, uint32_t reserved, void* player);
+  bool IsToHandNow(uint64_t stamp) REQUIRES(video_decoder_lock_);
+  // Frames were passed over, and play is to go back to the picture on screen. Any thread may ask: the flag is atomic.
+  bool MayGoBack() const NO_THREAD_SAFETY_ANALYSIS { return read_ahead_.HasGaps(); }
+  void QueueForShowing(uint64_t stamp) REQUIRES(video_decoder_lock_);
+  void HandWhenShown(const CVideoDecodeData& picture, uint64_t stamp);
+  void ForgetHanded(bool replays_shown) REQUIRES(video_decoder_lock_);
   void ResetDecoding() REQUIRES(video_decoder_lock_);
   void SignalProgress();
   // With decoding switched off, a source's frames are paced like pictures, or play would race to the end.
@@ -224,6 +234,21 @@ class CBasePlayer {
                                    uint32_t picture_width, uint32_t picture_height, uint32_t shown, void* player);
   template <typename SavePicture, typename SaveFromDecoder>
   int Capture(const char* path, SavePicture save_picture, SaveFromDecoder save_from_decoder);
+
+  // Stamps of the waiting pictures that reach the host when they are shown, oldest first.
+  class ShownLater {
+   public:
+    void Add(uint64_t stamp);
+    void RemoveLatest() { count_ -= count_ > 0 ? 1 : 0; }
+    // True when `stamp` is among them. It goes, and so do those before it, which were never shown.
+    bool Take(uint64_t stamp);
+    void Clear() { count_ = 0; }
+    bool IsEmpty() const { return count_ == 0; }
+
+   private:
+    std::array<uint64_t, 4> stamps_{};  // more than the picture queue holds
+    size_t count_ = 0;
+  };
 
   // Stands in for a host callback towards the part that calls it, with the player as its user pointer.
   template <auto Callback, typename Function>
@@ -247,6 +272,15 @@ class CBasePlayer {
   bool inside_group_ GUARDED_BY(video_decoder_lock_) = false;  // the last frame decoded was no I-frame
   // Pictures up to this stamp have been shown, and are decoded once more only for those that follow.
   std::optional<uint64_t> replayed_up_to_ GUARDED_BY(video_decoder_lock_);
+
+  // The decoded-picture callback gets each picture once, in the order of showing. While play passes over frames, the
+  // pictures decoded ahead may be dropped to go on from the one on screen, so they reach the host only when they are
+  // shown; and so do the pictures decoded after them, which must not overtake them.
+  std::optional<uint64_t> handed_up_to_ GUARDED_BY(video_decoder_lock_);  // stamp of the last picture handed over
+  bool replays_handed_ GUARDED_BY(video_decoder_lock_) = false;   // decoding goes over pictures that the host has had
+  bool hand_when_shown_ GUARDED_BY(video_decoder_lock_) = false;  // for the picture that the decoder has just made
+  ShownLater shown_later_ GUARDED_BY(video_decoder_lock_);
+  std::atomic<bool> has_shown_later_ = false;
   std::vector<uint8_t> decode_buffer_;  // the decode thread's own
 
   std::mutex progress_mutex_;

@@ -183,11 +183,12 @@ bool CBasePlayer::DecodeStep() {
 // Hands the decoder's picture to the play thread, unless it has been shown already. Pictures leave the decoder in
 // the order of their stamps; frames stand in a file in the order of decoding.
 void CBasePlayer::QueuePicture() {
+  const uint64_t stamp = video_decoder_->GetPictureStamp();
   if (replayed_up_to_) {
-    if (video_decoder_->GetPictureStamp() <= *replayed_up_to_) return;
+    if (stamp <= *replayed_up_to_) return;
     replayed_up_to_.reset();
   }
-  video_decoder_->PushPicture(&pictures_);
+  QueueForShowing(stamp);
 }
 
 // True when it dropped something.
@@ -235,8 +236,7 @@ bool CBasePlayer::DecodeFrame(const FrameHeader& frame, int skip_threshold) {
 
   if (video_queue_.GetFrameNum() >= skip_threshold) video_decoder_->SetWaitForIFrame();
   // Only this thread hands the callbacks on, so that their setters never wait for a decode.
-  video_decoder_->SetDecCallBack(this,
-                                 on_picture_.IsSet() ? Thunk<&CBasePlayer::on_picture_, DecCallBack>::Call : nullptr);
+  video_decoder_->SetDecCallBack(this, on_picture_.IsSet() ? OnDecoded : nullptr);
   video_decoder_->SetSizeCallBack(this, on_size_.IsSet() ? Thunk<&CBasePlayer::on_size_, SizeCallBack>::Call : nullptr);
 
   const MutableBytes bytes(decode_buffer_.data(), frame.length);

@@ -1,5 +1,7 @@
 // The window, snapshots and the host's callbacks.
 
+#include <algorithm>
+
 #include "player/base_player.h"
 #include "player/base_player_thunk.h"
 
@@ -79,6 +81,76 @@ int CBasePlayer::CaptureJPEG(const char* path) {
 int CBasePlayer::SetDecCallBack(void* user, DecCallBack function) {
   on_picture_.Set(user, function, !InCallback());
   return ZOVORURE_OK;
+}
+
+void CBasePlayer::OnDecoded(uint8_t* y, uint32_t y_stride, uint8_t* u, uint8_t* v, uint32_t uv_stride, uint32_t width,
+                            uint32_t height, uint64_t stamp, uint32_t reserved, void* player) {
+  CBasePlayer& self = *static_cast<CBasePlayer*>(player);
+  CAutoLock guard(&self.video_decoder_lock_);  // which the decode thread holds already
+  if (!self.IsToHandNow(stamp)) return;
+  self.handed_up_to_ = stamp;
+  Thunk<&CBasePlayer::on_picture_, DecCallBack>::Call(y, y_stride, u, v, uv_stride, width, height, stamp, reserved,
+                                                      player);
+}
+
+bool CBasePlayer::IsToHandNow(uint64_t stamp) {
+  hand_when_shown_ = false;
+  // Decoded once more only to go on from the picture on screen: it was handed over before it was shown.
+  if (replayed_up_to_ && stamp <= *replayed_up_to_) return false;
+  if (replays_handed_) {
+    if (handed_up_to_ && stamp <= *handed_up_to_) return false;
+    replays_handed_ = false;
+  }
+  hand_when_shown_ = i_frames_only_ || clock_.IsFastPlay() || MayGoBack() || !shown_later_.IsEmpty();
+  return !hand_when_shown_;
+}
+
+// Before the picture is queued, so that the play thread finds it when it shows it.
+void CBasePlayer::QueueForShowing(uint64_t stamp) {
+  const bool later = std::exchange(hand_when_shown_, false);
+  if (later) {
+    shown_later_.Add(stamp);
+    has_shown_later_ = true;
+  }
+  if (!video_decoder_->PushPicture(&pictures_) && later) shown_later_.RemoveLatest();
+}
+
+// Under the video decoder lock, as on the decode thread, so that the two never wait for each other's callback.
+void CBasePlayer::HandWhenShown(const CVideoDecodeData& picture, uint64_t stamp) {
+  if (!has_shown_later_) return;
+  CAutoLock guard(&video_decoder_lock_);
+  if (!shown_later_.Take(stamp)) return;
+  has_shown_later_ = !shown_later_.IsEmpty();
+  const YuvView planes = picture.GetPlanes();
+  if (!planes.y) return;  // presented by a device
+  handed_up_to_ = stamp;
+  // The planes aren't const only so that a host's callback with plain pointers fits; it doesn't write them.
+  Thunk<&CBasePlayer::on_picture_, DecCallBack>::Call(
+      const_cast<uint8_t*>(planes.y), planes.y_stride, const_cast<uint8_t*>(planes.u), const_cast<uint8_t*>(planes.v),
+      planes.uv_stride, planes.size.width, planes.size.height, stamp, 0, this);
+}
+
+// The waiting pictures are dropped. Unless decoding goes over the pictures up to the one on screen once more, the next
+// pictures are new to the host, also where it has had them before.
+void CBasePlayer::ForgetHanded(bool replays_shown) {
+  replays_handed_ = replays_shown;
+  if (!replays_shown) handed_up_to_.reset();
+  hand_when_shown_ = false;
+  shown_later_.Clear();
+  has_shown_later_ = false;
+}
+
+void CBasePlayer::ShownLater::Add(uint64_t stamp) {
+  if (count_ == stamps_.size()) Take(stamps_[0]);
+  stamps_[count_++] = stamp;
+}
+
+bool CBasePlayer::ShownLater::Take(uint64_t stamp) {
+  const auto end = stamps_.begin() + count_;
+  const auto found = std::find(stamps_.begin(), end, stamp);
+  if (found == end) return false;
+  count_ = std::copy(found + 1, end, stamps_.begin()) - stamps_.begin();
+  return true;
 }
 
 int CBasePlayer::SetSizeCallBack(void* user, SizeCallBack function) {

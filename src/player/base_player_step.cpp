@@ -26,6 +26,7 @@ void CBasePlayer::DropQueued(bool replays_shown) {
   pictures_.Clear();
   ResetDecoding();
   replayed_up_to_ = replays_shown ? std::optional<uint64_t>(play_position_) : std::nullopt;
+  ForgetHanded(replays_shown);
   read_ahead_.OnDropped();
   wave_out_.SetSyncStamp(0);  // or earlier sound would count as late
   play_thread_.Wake();

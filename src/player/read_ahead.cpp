@@ -1,8 +1,16 @@
 #include "player/read_ahead.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace davoravevor {
+
+ReadAhead& ReadAhead::operator=(ReadAhead&& other) noexcept {
+  frames_ = std::move(other.frames_);
+  shown_ = other.shown_;
+  has_gaps_ = other.has_gaps_.load();
+  return *this;
+}
 
 void ReadAhead::OnQueued(uint64_t stamp, uint64_t position) {
   constexpr size_t kLimit = 4096;  // reached only by a long run of frames that give no picture

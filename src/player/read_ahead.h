@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -10,11 +11,15 @@ namespace davoravevor {
 // came from, so that a step can count from the picture on screen.
 class ReadAhead {
  public:
+  ReadAhead() = default;
+  ReadAhead& operator=(ReadAhead&& other) noexcept;
+
   void OnQueued(uint64_t stamp, uint64_t position);
   void OnShown(uint64_t stamp);
 
   // Frames were passed over, so the next picture in line need not be the next of the source.
   void OnSkipped() { has_gaps_ = true; }
+  // Also without the owner's lock.
   bool HasGaps() const { return has_gaps_; }
   // Play goes on from what is on its way, gaps and all.
   void OnResumed() { has_gaps_ = false; }
@@ -32,7 +37,7 @@ class ReadAhead {
 
   std::vector<Frame> frames_;
   std::optional<uint64_t> shown_;
-  bool has_gaps_ = false;
+  std::atomic<bool> has_gaps_ = false;
 };
 
 }  // namespace davoravevor

@@ -1,5 +1,6 @@
 // Normal play and single steps after play that passed over all but the I-frames, on a clock that the test drives. Each
-// picture carries its number, so that its place and its stamp can both be checked.
+// picture carries its number, so that its place and its stamp can both be checked, on the screen and in the decoded-
+// picture callback.
 
 #include <gmock/gmock.h>
 
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "foundation/manual_clock.h"
@@ -27,6 +29,7 @@ constexpr int kPictures = 100;
 constexpr int kGop = 25;
 constexpr uint32_t kFrameMs = 40;
 constexpr int32_t kFastRate = 5;
+constexpr int32_t kFasterRate = 8;
 
 // first, first + 1, ... up to and including last.
 std::vector<int> Range(int first, int last) {
@@ -35,7 +38,25 @@ std::vector<int> Range(int first, int last) {
   return numbers;
 }
 
-// The pictures that a player draws, without repeats, named by the numbers that they carry.
+// Where a sequence of picture numbers goes back or stands still, as "24 after 30".
+std::vector<std::string> StepsBack(const std::vector<int>& numbers) {
+  std::vector<std::string> steps;
+  for (size_t i = 1; i < numbers.size(); ++i) {
+    if (numbers[i] <= numbers[i - 1]) {
+      steps.push_back(std::to_string(numbers[i]) + " after " + std::to_string(numbers[i - 1]));
+    }
+  }
+  return steps;
+}
+
+std::string Listed(const std::vector<int>& numbers) {
+  std::string list;
+  for (const int number : numbers) list += (list.empty() ? "" : " ") + std::to_string(number);
+  return list;
+}
+
+// The pictures that a player draws, without repeats, and those that it hands to the host as it decodes them, all of
+// them, named by the numbers that they carry.
 class Watcher {
  public:
   Watcher(const Stream& stream, CBasePlayer& player) : stream_(stream) {
@@ -43,6 +64,20 @@ class Watcher {
         this, [](const uint8_t* picture, uint32_t, uint32_t width, uint32_t, uint32_t low, uint32_t high, void* user) {
           static_cast<Watcher*>(user)->OnPicture(ReadNumber(picture, width), uint64_t{high} << 32 | low);
         });
+    player.SetDecCallBack(
+        this, [](uint8_t* y, uint32_t y_stride, uint8_t*, uint8_t*, uint32_t, uint32_t, uint32_t, uint64_t stamp,
+                 uint32_t, void* user) { static_cast<Watcher*>(user)->OnHanded(ReadNumber(y, y_stride), stamp); });
+  }
+
+  // The pictures that the decoded-picture callback got since the last call.
+  std::vector<int> TakeHanded() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(handed_, {});
+  }
+
+  int LastShown() const {
+    const std::lock_guard lock(mutex_);
+    return shown_.empty() ? -1 : shown_.back();
   }
 
   // Calls `action` once, from the callback, for the first picture that is neither the last one again nor the next.
@@ -94,9 +129,19 @@ class Watcher {
     if (at_leap) at_leap();
   }
 
+  void OnHanded(int number, uint64_t stamp) {
+    const std::lock_guard lock(mutex_);
+    handed_.push_back(number);
+    if (const int stamped_as = stream_.PictureAt(stamp); stamped_as != number) {
+      misstamped_.insert("handed picture " + std::to_string(number) + " with the stamp of " +
+                         std::to_string(stamped_as));
+    }
+  }
+
   const Stream& stream_;
   mutable std::mutex mutex_;
   std::vector<int> shown_;
+  std::vector<int> handed_;
   std::set<std::string> misstamped_;
   std::function<void()> at_leap_;
 };
@@ -109,6 +154,8 @@ class Rig {
   // Plays, with all of the stream at hand.
   virtual void Start(const Stream& stream) = 0;
   virtual void Step() = 0;
+  // To the I-frame before the picture on screen.
+  virtual void StepBack() = 0;
   // Plays I-frames alone, or all pictures at the normal rate.
   virtual void PlayIFramesOnly(bool on) = 0;
   // Ends I-frame play with a pause, so that nothing else comes first.
@@ -117,6 +164,9 @@ class Rig {
   virtual uint32_t IFrameMs() const = 0;
   // I-frame play has read the I-frame that follows the picture on screen.
   virtual bool HasReadNextIFrame() = 0;
+  // Plays on from a pause, with `picture` on screen.
+  virtual void Resume(int /*picture*/) { player().Pause(false); }
+  virtual void SetRate(int32_t rate) { player().SetPlayRate(rate); }
 };
 
 // Of a temporary file: every frame up to and including that I-frame, and perhaps more.
@@ -138,6 +188,7 @@ class FileRig : public Rig {
     EXPECT_EQ(player_.Play(), 0);
   }
   void Step() override { EXPECT_EQ(player_.OneByOne(), 0); }
+  void StepBack() override { EXPECT_EQ(player_.PlayOneIFrame(false), 0); }
   void PlayIFramesOnly(bool on) override {
     if (!by_switch_) {
       player_.SetPlayRate(on ? kFastRate : 0);
@@ -178,6 +229,7 @@ class TempFileRig : public Rig {
     for (const Frame& frame : stream.frames) EXPECT_EQ(player_.InputFrameData(frame.type, frame.stamp, frame.data), 0);
   }
   void Step() override { EXPECT_EQ(player_.PlayOneFrameData(false, false), 0); }
+  void StepBack() override { EXPECT_EQ(player_.PlayOneFrameData(true, false), 0); }
   void PlayIFramesOnly(bool on) override { player_.SetPlayRate(on ? kFastRate : 0); }
   void PauseIFramePlay() override { player_.Pause(true); }
   uint32_t IFrameMs() const override { return kGop * kFrameMs / kFastRate; }
@@ -193,11 +245,13 @@ class GroupRig : public Rig {
   GroupRig() { EXPECT_TRUE(group_.Init(1)); }
   CBasePlayer& player() override { return *group_.All()[0]; }
   void Start(const Stream& stream) override {
+    stream_ = &stream;
     EXPECT_EQ(group_.OpenStream(std::span(&kId, 1), 1 << 20, 0), 0);
     for (const Frame& frame : stream.frames)
       EXPECT_EQ(group_.InputFrameData(kId, frame.type, frame.stamp, frame.data), 0);
   }
   void Step() override { EXPECT_EQ(group_.PlayOneFrame(0, false, false), 0); }
+  void StepBack() override { EXPECT_EQ(group_.PlayOneFrame(0, true, false), 0); }
   void PlayIFramesOnly(bool on) override {
     player().SetPlayIFrame(on);
     if (on) group_.Pause(false);  // the channel
@@ -207,11 +261,18 @@ class GroupRig : public Rig {
     player().SetPlayIFrame(false);
   }
   // The clock releases pictures up to half a second ahead.
-  uint32_t IFrameMs() const override { return (2 * kGop - 12) * kFrameMs + kFrameMs / 2; }
+  uint32_t IFrameMs() const override { return (2 * kGop - kLeadPictures) * kFrameMs + kFrameMs / 2; }
   bool HasReadNextIFrame() override { return HasReadUpTo(*group_.All()[0], 2 * kGop); }
+  void Resume(int picture) override {
+    group_.SeekIFramStamp(stream_->StampOf(picture - kLeadPictures));
+    group_.Pause(false);
+  }
+  void SetRate(int32_t rate) override { group_.SetPlayRate(rate); }
 
  private:
   static constexpr uint32_t kId = 7;
+  static constexpr int kLeadPictures = 12;
+  const Stream* stream_ = nullptr;
   CMPBPlayer group_;
 };
 
@@ -223,14 +284,14 @@ enum class Footage {
   kBFramesStampedAsSent  // in decoding order, so that a picture's stamp may be that of another frame
 };
 
-class HandBack : public testing::TestWithParam<std::tuple<Kind, Footage>> {
+// Opens a player of a kind on footage, and shows the first picture of the second group.
+class HandBackBase : public testing::Test {
  protected:
-  void SetUp() override {
-    const auto [kind, footage] = GetParam();
+  void Open(Kind kind, Footage footage, int pictures = kPictures) {
     const int b_frames = footage == Footage::kNoBFrames ? 0 : 2;
     stream_ = std::make_unique<Stream>(ClipOptions{.width = 128,
                                                    .height = 128,
-                                                   .frames = kPictures,
+                                                   .frames = pictures,
                                                    .gop = kGop,
                                                    .b_frames = b_frames,
                                                    .filter = NumberingFilter()});
@@ -286,6 +347,11 @@ class HandBack : public testing::TestWithParam<std::tuple<Kind, Footage>> {
   std::unique_ptr<Watcher> watcher_;
 };
 
+class HandBack : public HandBackBase, public testing::WithParamInterface<std::tuple<Kind, Footage>> {
+ protected:
+  void SetUp() override { Open(std::get<0>(GetParam()), std::get<1>(GetParam())); }
+};
+
 TEST_P(HandBack, NormalPlayShowsEveryPictureAfterTheLastIFrameShown) {
   rig_->PlayIFramesOnly(true);
   ASSERT_TRUE(PlayOnTo(2 * kGop, rig_->IFrameMs())) << testing::PrintToString(watcher_->ShownFrom(kGop));
@@ -297,6 +363,7 @@ TEST_P(HandBack, NormalPlayShowsEveryPictureAfterTheLastIFrameShown) {
 }
 
 TEST_P(HandBack, SingleStepsSkipNoPicture) {
+  watcher_->TakeHanded();  // before the seek
   rig_->Step();
   rig_->Step();
   ASSERT_TRUE(watcher_->AwaitShown(kGop + 2));
@@ -306,9 +373,40 @@ TEST_P(HandBack, SingleStepsSkipNoPicture) {
 
   for (int i = 0; i < 3; ++i) rig_->Step();
   EXPECT_EQ(watcher_->ShownFrom(kGop + 2), Range(kGop + 2, kGop + 5));
+  // Each stepped-to picture reached the host once, and those that steps went over again to get there didn't.
+  const std::vector<int> handed = watcher_->TakeHanded();
+  EXPECT_THAT(StepsBack(handed), testing::IsEmpty()) << Listed(handed);
+  EXPECT_THAT(Range(kGop + 1, kGop + 5), testing::IsSubsetOf(handed)) << Listed(handed);
+}
+
+// A step back is the host's wish, and hands the picture that it goes to once more.
+TEST_P(HandBack, AStepBackAfterIFramePlayHandsItsPictureAgain) {
+  watcher_->TakeHanded();  // before the seek
+  rig_->Step();
+  rig_->Step();
+  ASSERT_TRUE(watcher_->AwaitShown(kGop + 2));
+  rig_->PlayIFramesOnly(true);
+  ASSERT_TRUE(Eventually([&] { return rig_->HasReadNextIFrame(); }));
+  rig_->PauseIFramePlay();
+  rig_->Step();
+  ASSERT_TRUE(watcher_->AwaitShown(kGop + 3));
+
+  rig_->StepBack();
+  ASSERT_TRUE(watcher_->AwaitShown(kGop));
+  rig_->Step();
+  ASSERT_TRUE(watcher_->AwaitShown(kGop + 1));
+  const std::vector<int> handed = watcher_->TakeHanded();
+  const auto back = std::ranges::find(handed, kGop);
+  const std::vector<int> before(handed.begin(), back);
+  const std::vector<int> after(back, handed.end());
+  EXPECT_THAT(StepsBack(before), testing::IsEmpty()) << Listed(handed);
+  EXPECT_THAT(Range(kGop + 1, kGop + 3), testing::IsSubsetOf(before)) << Listed(handed);
+  EXPECT_THAT(StepsBack(after), testing::IsEmpty()) << Listed(handed);
+  EXPECT_THAT(after, testing::IsSupersetOf(Range(kGop, kGop + 1))) << Listed(handed);
 }
 
 TEST_P(HandBack, SingleStepsGoOnFromThePictureThatIFramePlayLeaptTo) {
+  watcher_->TakeHanded();  // before the seek
   rig_->Step();
   rig_->Step();
   ASSERT_TRUE(watcher_->AwaitShown(kGop + 2));
@@ -324,6 +422,78 @@ TEST_P(HandBack, SingleStepsGoOnFromThePictureThatIFramePlayLeaptTo) {
 
   for (int i = 0; i < 3; ++i) rig_->Step();
   EXPECT_EQ(watcher_->ShownFrom(leapt_to), Range(leapt_to, leapt_to + 3));
+  const std::vector<int> handed = watcher_->TakeHanded();
+  EXPECT_THAT(StepsBack(handed), testing::IsEmpty()) << Listed(handed);
+  EXPECT_THAT(Range(leapt_to, leapt_to + 3), testing::IsSubsetOf(handed)) << Listed(handed);
+}
+
+// How play passes over all but the I-frames, and for how long.
+struct Leap {
+  std::string name;
+  bool by_switch;  // or at a fast rate
+  uint32_t ms;
+
+  friend void PrintTo(const Leap& leap, std::ostream* out) { *out << leap.name; }
+};
+
+class HandOnce : public HandBackBase, public testing::WithParamInterface<std::tuple<Kind, Footage, Leap>> {
+ protected:
+  static constexpr int kLongerPictures =
+      256;  // as many as the numbers drawn tell apart: for a second at rate 8, and normal play after it
+
+  void SetUp() override { Open(std::get<0>(GetParam()), std::get<1>(GetParam()), kLongerPictures); }
+
+  void Leap(bool on) {
+    const struct Leap& leap = std::get<2>(GetParam());
+    if (leap.by_switch) {
+      rig_->player().SetPlayIFrame(on);
+    } else {
+      rig_->SetRate(on ? kFasterRate : 0);
+    }
+  }
+
+  // Moves the clock on a picture's time at a time until `picture` or one after it is on screen. Play may show several
+  // pictures at once when it makes up for lost time.
+  bool PlayOnPast(int picture) {
+    for (int idle = 0; watcher_->LastShown() < picture;) {
+      const int before = watcher_->LastShown();
+      time_.Advance(kFrameMs);
+      idle = Eventually([&] { return watcher_->LastShown() != before; }, 1s) ? 0 : idle + 1;
+      if (idle == 3) return false;
+    }
+    return true;
+  }
+
+  // Moves the clock on by `ms`, a little at a time and as fast as it would move by itself, so that play keeps up.
+  void LetTimePass(uint32_t ms) {
+    constexpr uint32_t kStepMs = 10;
+    for (uint32_t passed = 0; passed < ms; passed += kStepMs) {
+      const uint32_t step = std::min(kStepMs, ms - passed);
+      time_.Advance(step);
+      std::this_thread::sleep_for(std::chrono::milliseconds(step));
+    }
+  }
+};
+
+// The pictures that are decoded once more only to go on from the picture on screen, when I-frame play or fast play
+// ends, don't reach the host again; nor do those that it got before they were dropped to go back to that picture.
+TEST_P(HandOnce, DecodedPicturesReachTheHostOnceInTheOrderOfShowing) {
+  watcher_->TakeHanded();  // before the seek
+  rig_->Resume(kGop);
+  ASSERT_TRUE(PlayOnPast(kGop + 3)) << Listed(watcher_->ShownFrom(kGop));
+
+  Leap(true);
+  LetTimePass(std::get<2>(GetParam()).ms);
+  Leap(false);
+  const int last = std::min(watcher_->LastShown() + 2 * kGop, kLongerPictures - 5);
+  ASSERT_TRUE(PlayOnPast(last)) << Listed(watcher_->ShownFrom(kGop)) << "\nhanded " << Listed(watcher_->TakeHanded());
+
+  const std::vector<int> handed = watcher_->TakeHanded();
+  const std::vector<int> shown = watcher_->ShownFrom(kGop);
+  EXPECT_THAT(StepsBack(handed), testing::IsEmpty()) << Listed(handed);
+  EXPECT_THAT(StepsBack(shown), testing::IsEmpty()) << Listed(shown);
+  // Every picture shown was handed to the host, the one that play began with aside.
+  EXPECT_THAT(std::vector(shown.begin() + 1, shown.end()), testing::IsSubsetOf(handed)) << Listed(handed);
 }
 
 std::string NameOf(const testing::TestParamInfo<HandBack::ParamType>& info) {
@@ -338,6 +508,19 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Combine(testing::Values(Kind::kFile, Kind::kFileIFrameSwitch, Kind::kTempFile, Kind::kGroup),
                      testing::Values(Footage::kNoBFrames, Footage::kBFrames, Footage::kBFramesStampedAsSent)),
     NameOf);
+
+std::string NameOfLeap(const testing::TestParamInfo<HandOnce::ParamType>& info) {
+  const auto& [kind, footage, leap] = info.param;
+  return NameOf({{kind, footage}, info.index}) + leap.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, HandOnce,
+    testing::Combine(testing::Values(Kind::kFile, Kind::kTempFile, Kind::kGroup),
+                     testing::Values(Footage::kNoBFrames, Footage::kBFrames, Footage::kBFramesStampedAsSent),
+                     testing::Values(Leap{"IFrames20ms", true, 20}, Leap{"IFrames1500ms", true, 1500},
+                                     Leap{"Rate8For1s", false, 1000})),
+    NameOfLeap);
 
 }  // namespace
 }  // namespace davoravevor::test
