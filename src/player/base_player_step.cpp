@@ -47,7 +47,13 @@ bool CBasePlayer::ShowFollowingPicture() {
 void CBasePlayer::ResumeFromPictureOnScreen() {
   if (!read_ahead_.HasGaps()) return;
   // Draining for the I-frames alone has left the decoder without the references that the frames after them need.
-  if (!read_ahead_.ShownPosition() || !JumpToIFrame(IFrameSearch::kCurrent)) read_ahead_.OnResumed();
+  if (!read_ahead_.ShownPosition() || !JumpToIFrame(IFrameSearch::kCurrent)) {
+    read_ahead_.OnResumed();
+    return;
+  }
+  // The picture on screen stood for as long as I-frame play gave it. The next comes a picture's time from now, and
+  // play doesn't race through those in between to make up for that time.
+  clock_.ResetPlayTick();
 }
 
 // True when a picture is waiting or, should the time run out, may still come.

@@ -427,6 +427,30 @@ TEST_P(HandBack, SingleStepsGoOnFromThePictureThatIFramePlayLeaptTo) {
   EXPECT_THAT(Range(leapt_to, leapt_to + 3), testing::IsSubsetOf(handed)) << Listed(handed);
 }
 
+// When I-frame play at the normal rate ends, play goes on from the picture on screen at the pictures' own pace: it
+// doesn't make up at once for the time that the last I-frame stood. (A channel of a group follows the group's clock
+// instead, which has run on meanwhile.)
+using IFramePlayEnd = HandBack;
+
+TEST_P(IFramePlayEnd, GoesOnAtThePicturesPace) {
+  CBasePlayer& player = rig_->player();
+  player.SetPlayIFrame(true);
+  rig_->Resume(kGop);
+  ASSERT_TRUE(PlayOnTo(2 * kGop, kGop * kFrameMs)) << Listed(watcher_->ShownFrom(kGop));
+  time_.Advance(kGop * kFrameMs * 3 / 4);
+  std::this_thread::sleep_for(100ms);
+  player.SetPlayIFrame(false);
+
+  // Little by little, until the next picture is shown; then the clock stands.
+  for (uint32_t step = 0; step < 2 * kFrameMs && watcher_->LastShown() <= 2 * kGop; ++step) {
+    time_.Advance(1);
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_GT(watcher_->LastShown(), 2 * kGop) << Listed(watcher_->ShownFrom(kGop));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_LE(watcher_->LastShown(), 2 * kGop + 2) << Listed(watcher_->ShownFrom(2 * kGop));
+}
+
 // How play passes over all but the I-frames, and for how long.
 struct Leap {
   std::string name;
@@ -508,6 +532,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Combine(testing::Values(Kind::kFile, Kind::kFileIFrameSwitch, Kind::kTempFile, Kind::kGroup),
                      testing::Values(Footage::kNoBFrames, Footage::kBFrames, Footage::kBFramesStampedAsSent)),
     NameOf);
+
+INSTANTIATE_TEST_SUITE_P(Players, IFramePlayEnd,
+                         testing::Combine(testing::Values(Kind::kFile, Kind::kFileIFrameSwitch, Kind::kTempFile),
+                                          testing::Values(Footage::kNoBFrames, Footage::kBFrames,
+                                                          Footage::kBFramesStampedAsSent)),
+                         NameOf);
 
 std::string NameOfLeap(const testing::TestParamInfo<HandOnce::ParamType>& info) {
   const auto& [kind, footage, leap] = info.param;
