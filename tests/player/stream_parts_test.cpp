@@ -47,7 +47,14 @@ TEST(StreamAudio, IsCutIntoTheFramesThatItsDecoderTakes) {
 
 TEST(TempFrameStore, WorksPastFourGiB) {
   const TempDir temp;
-  setenv("TMPDIR", temp.path().c_str(), 1);
+  // Only for this test: the tests after it in the same process need a folder that stays.
+  struct TempFolder {
+    explicit TempFolder(const std::string& path) : before(getenv("TMPDIR") ? getenv("TMPDIR") : "") {
+      setenv("TMPDIR", path.c_str(), 1);
+    }
+    ~TempFolder() { before.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", before.c_str(), 1); }
+    const std::string before;
+  } const folder(temp.path());
   TempFrameStore store;
   ASSERT_TRUE(store.Open());
   int descriptor = -1;
