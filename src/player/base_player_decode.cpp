@@ -197,6 +197,7 @@ bool CBasePlayer::DropOverflow() {
   const std::optional<FrameType> head = video_queue_.PeekHeadType();
   if (!head || (!hopeless && IsIFrame(*head))) return false;
   video_queue_.ReadFrame();
+  CutGroupShort();
   SkipToIFrame();
   return true;
 }
@@ -233,7 +234,10 @@ bool CBasePlayer::DecodeFrame(const FrameHeader& frame, int skip_threshold) {
   decode_switch_changed_ = false;
   if (!video_decoder_) return false;
 
-  if (video_queue_.GetFrameNum() >= skip_threshold) video_decoder_->SetWaitForIFrame();
+  if (!IsIFrame(frame.type) && video_queue_.GetFrameNum() >= skip_threshold) {
+    CutGroupShort();
+    video_decoder_->SetWaitForIFrame();
+  }
   // Only this thread hands the callbacks on, so that their setters never wait for a decode.
   video_decoder_->SetDecCallBack(this,
                                  on_picture_.IsSet() ? Thunk<&CBasePlayer::on_picture_, DecCallBack>::Call : nullptr);
