@@ -157,6 +157,8 @@ class CBasePlayer {
   void QueueGap(uint64_t stamp);
   // No video is queued or being decoded, and no picture waits.
   bool IsVideoDry() const;
+  // Forgets what the decoder holds, and decoding goes on at an I-frame.
+  void ResetDecoding() REQUIRES(video_decoder_lock_);
   bool DecodeAndDrawFrame() REQUIRES(play_lock_);
 
   // Sound (base_player_sound.cpp)
@@ -212,7 +214,6 @@ class CBasePlayer {
   bool DecodeFrame(const FrameHeader& frame, int skip_threshold) REQUIRES(video_decoder_lock_);
   void QueuePicture() REQUIRES(video_decoder_lock_);
   void DeliverUserData(const FrameHeader& frame);
-  void ResetDecoding() REQUIRES(video_decoder_lock_);
   void SignalProgress();
   // With decoding switched off, a source's frames are paced like pictures, or play would race to the end.
   bool PacesUndecodedFrames() const { return !decode_video_ && HasSource(); }
