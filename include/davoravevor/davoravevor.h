@@ -725,7 +725,12 @@ ZOVORURE_API int ZOVORURE_SetEndCallBack(PlayHandle* handle, void* user, EndCall
 
 enum {
   /* Smooth: pictures are held back until the minimum delay is queued, and then follow their stamps. After a dropout
-   * the buffer fills again. Video that is more than 10 s over the maximum delay is dropped up to an I-frame. */
+   * the buffer fills again. Once the maximum delay or more is queued, as after a link that stalled and then sent all
+   * that it held at once, play leaves out what lies before an I-frame further on and goes on from there without
+   * waiting out the time that it left out: from the newest I-frame that leaves at least the minimum delay queued or,
+   * when that leaves the maximum or more, from the oldest that leaves less; when each leaves the maximum or more, from
+   * the newest. The sound before it goes too, and every picture after it is shown. Video that is more than 10 s over
+   * the maximum delay while play can't catch up, as during a pause, is dropped up to an I-frame. */
   ZOVORURE_STREAM_LIVE = 0,
   /* For recordings that are fetched from a recorder: whole frames are kept in a temporary file and played from there by
    * their stamps, so that they can be sought and stepped. */
@@ -752,8 +757,9 @@ ZOVORURE_API int ZOVORURE_ResetStream(PlayHandle* handle);
  * Not from a callback. */
 ZOVORURE_API int ZOVORURE_SetStreamMode(PlayHandle* handle, uint32_t mode);
 
-/* The delays of ZOVORURE_STREAM_LIVE, at first [CONFIG] VideoMinDelay and VideoMaxDelay (2000 and 6000). 1 unless
- * 100 <= min_ms < max_ms <= 60000. With [CONFIG] VideoDelayEnable=0 it does nothing and returns 0. */
+/* The delays of ZOVORURE_STREAM_LIVE, at first [CONFIG] VideoMinDelay and VideoMaxDelay (2000 and 6000): play starts,
+ * and after a dropout resumes, once `min_ms` of video is queued, and catches up once `max_ms` or more is queued. 1
+ * unless 100 <= min_ms < max_ms <= 60000. With [CONFIG] VideoDelayEnable=0 it does nothing and returns 0. */
 ZOVORURE_API int ZOVORURE_SetDelayTime(PlayHandle* handle, uint32_t min_ms, uint32_t max_ms);
 
 /* Resizes the video queue, unless it holds more than `bytes`. */
@@ -819,7 +825,7 @@ ZOVORURE_API int ZOVORURE_Pause(PlayHandle* handle, uint32_t pause);
 
 /* 0 is normal. N > 0 is N times as fast, and from 5 on only I-frames are shown; N < 0 is 2 |N| times as slow. A rate
  * other than 0 stops the sound, and 0 brings it back; ZOVORURE_PlaySound plays it at any rate. Ends a pause. A live
- * or direct stream keeps its own pace. */
+ * or direct stream keeps its own pace, and leaves the rate as it was set for play from the temporary file. */
 ZOVORURE_API int ZOVORURE_SetPlayRate(PlayHandle* handle, int32_t rate);
 
 /* A file player gives MILLISECONDS from the begin to the picture on screen, and 1 without a file. A stream player

@@ -53,6 +53,15 @@ class CFrameBuffer {
   std::optional<int32_t> GetHeadInterval() const;
   // The stamp of the oldest frame that has one of these types.
   std::optional<uint64_t> FindStampOfTypes(std::span<const uint32_t> types) const;
+  // Gives `visit` the frames from the newest to the oldest, each with the number of frames before it, for as long as
+  // it returns true. It runs under the queue's lock, and must not call the queue.
+  template <typename Visit>
+  void VisitNewestFirst(Visit visit) const {
+    CAutoLock guard(&lock_);
+    for (size_t place = count_; place-- > 0;) {
+      if (!visit(place, HeaderAt(place))) return;
+    }
+  }
   // Milliseconds from the oldest frame to the newest.
   std::optional<uint32_t> GetFrameSpan() const;
   uint64_t GetSpanMs() const;

@@ -158,6 +158,8 @@ class CBasePlayer {
   void QueueGap(uint64_t stamp);
   // No video is queued or being decoded, and no picture waits.
   bool IsVideoDry() const;
+  // Forgets what the decoder holds, and decoding goes on at an I-frame.
+  void ResetDecoding() REQUIRES(video_decoder_lock_);
   bool DecodeAndDrawFrame() REQUIRES(play_lock_);
 
   // Sound (base_player_sound.cpp)
@@ -222,7 +224,6 @@ class CBasePlayer {
   void QueueForShowing(uint64_t stamp) REQUIRES(video_decoder_lock_);
   void HandWhenShown(const CVideoDecodeData& picture, uint64_t stamp);
   void ForgetHanded(bool replays_shown) REQUIRES(video_decoder_lock_);
-  void ResetDecoding() REQUIRES(video_decoder_lock_);
   void SignalProgress();
   // With decoding switched off, a source's frames are paced like pictures, or play would race to the end.
   bool PacesUndecodedFrames() const { return !decode_video_ && HasSource(); }

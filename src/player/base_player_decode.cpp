@@ -198,6 +198,7 @@ bool CBasePlayer::DropOverflow() {
   const std::optional<FrameType> head = video_queue_.PeekHeadType();
   if (!head || (!hopeless && IsIFrame(*head))) return false;
   video_queue_.ReadFrame();
+  CutGroupShort();
   SkipToIFrame();
   return true;
 }
@@ -234,7 +235,10 @@ bool CBasePlayer::DecodeFrame(const FrameHeader& frame, int skip_threshold) {
   decode_switch_changed_ = false;
   if (!video_decoder_) return false;
 
-  if (video_queue_.GetFrameNum() >= skip_threshold) video_decoder_->SetWaitForIFrame();
+  if (!IsIFrame(frame.type) && video_queue_.GetFrameNum() >= skip_threshold) {
+    CutGroupShort();
+    video_decoder_->SetWaitForIFrame();
+  }
   // Only this thread hands the callbacks on, so that their setters never wait for a decode.
   video_decoder_->SetDecCallBack(this, on_picture_.IsSet() ? OnDecoded : nullptr);
   video_decoder_->SetSizeCallBack(this, on_size_.IsSet() ? Thunk<&CBasePlayer::on_size_, SizeCallBack>::Call : nullptr);

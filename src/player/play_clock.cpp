@@ -41,20 +41,15 @@ void PlayClock::SetPlayRate(int32_t rate) {
   paused_ = false;
 }
 
-void PlayClock::MarkOverDelay(bool over_delayed) {
-  CAutoLock guard(&lock_);
-  if (!over_delayed) {
-    rate_ = 0;
-  } else if (rate_ == 0) {
-    rate_ = 1;
-  }
-}
-
 uint32_t PlayClock::CalcFrameInterval(uint64_t current, uint64_t next) const {
   uint32_t ms = kDefaultIntervalMs;
   if (current != 0) ms = backward_ ? PtsDiffToMs(next, current) : PtsDiffToMs(current, next);
   const int32_t rate = rate_;
   return rate >= 0 ? ms / std::max(rate, 1) : Saturated(ms * SlowDownFactor(rate));
+}
+
+uint32_t PlayClock::CalcNormalInterval(uint64_t current, uint64_t next) {
+  return current == 0 ? kDefaultIntervalMs : PtsDiffToMs(current, next);
 }
 
 uint32_t PlayClock::CalcFrameIntervalEx(uint64_t current, uint64_t next) const {

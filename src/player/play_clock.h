@@ -20,8 +20,6 @@ class PlayClock {
 
   // 0 and 1: normal. N > 1: N times faster. N < 0: 2 |N| times slower. Ends a pause.
   void SetPlayRate(int32_t rate);
-  // For live play, which can't run ahead of its input: the rate is normal unless too much is queued.
-  void MarkOverDelay(bool over_delayed);
 
   void SetBackward(bool backward) { backward_ = backward; }
   bool IsBackward() const { return backward_; }
@@ -31,6 +29,8 @@ class PlayClock {
 
   // Milliseconds to wait between two pictures at the current rate and direction. A `current` of 0 is no picture yet.
   uint32_t CalcFrameInterval(uint64_t current, uint64_t next) const;
+  // The same forward at the normal rate, which live play keeps whatever the rate.
+  static uint32_t CalcNormalInterval(uint64_t current, uint64_t next);
   // The variant for a file that is read backward, where a negative rate speeds play up.
   uint32_t CalcFrameIntervalEx(uint64_t current, uint64_t next) const;
 

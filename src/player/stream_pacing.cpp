@@ -42,17 +42,54 @@ uint32_t CPlayerStream::JitterStep() {
   }
 
   const Delays delays = delays_;
+  if (CatchUp(delays)) caught_up_ = true;
   const std::optional<uint32_t> span = video_queue_.GetFrameSpan();
-  const std::optional<uint32_t> interval = GetFrameInterval();
-  if (std::exchange(ran_dry_, false) || (!interval && span)) buffering_ = true;
+  // Live play can't run ahead of its input, and what falls too far behind it is left out, so the rate that the host
+  // set is kept for other play.
+  const std::optional<uint64_t> next = PeekNextStamp();
+  const std::optional<uint32_t> interval =
+      next ? std::optional(PlayClock::CalcNormalInterval(play_position_, *next)) : std::nullopt;
+  if (std::exchange(ran_dry_, false) || caught_up_ || (!interval && span)) buffering_ = true;
   if (buffering_) {
     buffering_ = !interval || !span || *span < delays.min_ms;
     wave_out_.SetMute(buffering_);
     if (buffering_) return kInfinite;
     clock_.ResetPlayTick();
+    // Waiting out the time of the frames left out would only add it to the delay again.
+    if (std::exchange(caught_up_, false)) return DisplayNextPicture() ? 0 : kInfinite;
   }
-  clock_.MarkOverDelay(span >= delays.max_ms);
   return interval ? DisplayWhenDue(*interval) : kInfinite;
+}
+
+// Play that has fallen its maximum delay behind its input can't make that up at the pace of the stamps, so it goes on
+// at an I-frame further on: the newest that leaves at least the minimum delay queued, unless that leaves the maximum
+// or more, and then the oldest that leaves less. When every I-frame leaves the maximum or more, it is the newest. The
+// frames before it, the pictures waiting and the sound before it are dropped, and its picture is shown as soon as the
+// minimum delay is queued.
+bool CPlayerStream::CatchUp(const Delays& delays) {
+  const std::optional<uint32_t> span = video_queue_.GetFrameSpan();
+  // A span that runs backward is that of a clock that was set, and says nothing of the delay.
+  if (!span || *span < delays.max_ms || *span == CFrameBuffer::kBackwardSpan) return false;
+
+  CAutoLock guard(&video_decoder_lock_);  // the decode thread takes nothing from the queue meanwhile
+  std::optional<uint64_t> newest;
+  std::optional<std::pair<size_t, uint64_t>> resume;  // the frames before the I-frame, and its stamp
+  video_queue_.VisitNewestFirst([&](size_t place, const FrameHeader& frame) {
+    if (!newest) newest = frame.stamp;
+    if (!IsIFrame(frame.type)) return true;
+    const uint64_t behind_ms = frame.stamp < *newest ? (*newest - frame.stamp) / 1000 : 0;
+    if (behind_ms >= delays.max_ms && resume) return false;
+    resume = {place, frame.stamp};
+    return behind_ms < delays.min_ms;
+  });
+  if (!resume || resume->first == 0) return false;
+
+  for (size_t i = 0; i < resume->first; ++i) video_queue_.ReadFrame();
+  pictures_.Clear();
+  ResetDecoding();
+  while (audio_queue_.PeekHeadStamp().value_or(resume->second) < resume->second) audio_queue_.ReadFrame();
+  decode_thread_.Wake();
+  return true;
 }
 
 bool CPlayerStream::IsQueueOverflow(bool strict) const {

@@ -75,6 +75,8 @@ class CPlayerStream final : public CBasePlayer {
   uint32_t PlayStep() override REQUIRES(play_lock_);
   uint32_t JitterStep() REQUIRES(play_lock_);
   uint32_t DirectStep() REQUIRES(play_lock_);
+  // True when it dropped what lay too far behind the input.
+  bool CatchUp(const Delays& delays) REQUIRES(play_lock_);
   bool RefreshesWindow() const override { return true; }
   bool IsQueueOverflow(bool strict) const override;
 
@@ -106,7 +108,8 @@ class CPlayerStream final : public CBasePlayer {
   std::atomic<uint64_t> last_video_stamp_ = 0;  // user data has no stamp of its own and borrows this one
 
   bool buffering_ GUARDED_BY(play_lock_) = true;
-  bool ran_dry_ GUARDED_BY(play_lock_) = false;  // all video was played before more came
+  bool ran_dry_ GUARDED_BY(play_lock_) = false;    // all video was played before more came
+  bool caught_up_ GUARDED_BY(play_lock_) = false;  // frames were dropped, and play goes on after them at once
   bool reading_backward_ GUARDED_BY(play_lock_) = false;
   uint64_t last_released_stamp_ GUARDED_BY(play_lock_) = 0;  // paces sound that has no picture yet
   std::vector<uint8_t> read_buffer_ GUARDED_BY(play_lock_);

@@ -123,6 +123,42 @@ TEST(LiveStream, SoundAloneIsPlayedInEveryMode) {
   }
 }
 
+// After a backlog, as when a link stalled and then sent all that it held at once, picture and sound are live again
+// within the maximum delay. Each second of the sound has a pitch of its own, so that what is heard tells its time.
+TEST(LiveStream, CatchesUpWithItsSoundAfterABacklog) {
+  constexpr int kSeconds = 9, kBacklogSeconds = 5;
+  constexpr uint32_t kMaxDelayMs = 1500;
+  const auto pitch_of = [](int second) { return 400.0 + 100 * second; };
+  SoundRig rig;
+  Stream stream({.frames = 25 * kSeconds, .gop = 25});
+  Pcm pcm;
+  for (int second = 0; second < kSeconds; ++second) {
+    const Pcm tone = Tone(pitch_of(second), 8000, 8000);
+    pcm.insert(pcm.end(), tone.begin(), tone.end());
+  }
+  stream.AddSound(ZOVORURE_AUDIO_G711A, pcm);
+  Host host(stream, ZOVORURE_STREAM_LIVE);
+  ASSERT_EQ(ZOVORURE_SetDelayTime(host, 500, kMaxDelayMs), 0);
+  ZOVORURE_PlaySound(host);
+
+  const uint64_t live_from = stream.StampOf(25 * kBacklogSeconds);
+  const auto start = std::chrono::steady_clock::now();
+  for (const Frame& frame : stream.frames) {
+    if (frame.stamp > live_from)
+      std::this_thread::sleep_until(start + std::chrono::microseconds(frame.stamp - live_from));
+    EXPECT_EQ(host.Input(frame), 0);
+  }
+  uint64_t on_screen = 0;
+  ZOVORURE_GetPlayStamp(host, &on_screen);
+  const Pcm heard = rig.Recording();
+  EXPECT_LT((stream.frames.back().stamp - on_screen) / 1000, kMaxDelayMs);
+  ASSERT_GE(heard.size(), 2000U);
+  // What the loudspeaker played last, half a second behind it at most for the server's own buffers.
+  const double pitch = Pitch(Pcm(heard.end() - 2000, heard.end()), 8000);
+  EXPECT_GE(pitch, pitch_of(kSeconds - 1) - 100 * (kMaxDelayMs + 500) / 1000 - 10);
+  EXPECT_LE(pitch, pitch_of(kSeconds - 1) + 10);
+}
+
 TEST(DirectStream, DropsToAnIFrameWhenTooMuchBacksUp) {
   const Stream stream({.frames = 100, .gop = 60});
   Host host(stream, ZOVORURE_STREAM_DIRECT);

@@ -65,7 +65,7 @@ class BehindLiveStream : public testing::Test {
   std::unique_ptr<CPlayerStream> player_;
 };
 
-TEST_F(BehindLiveStream, DropsVideoUpToAnIFrameTenSecondsPastItsMaximumDelay) {
+TEST_F(BehindLiveStream, DropsVideoUpToAnIFrameTenSecondsPastItsMaximumDelayWhilePaused) {
   struct Case {
     std::vector<std::pair<uint32_t, uint64_t>> frames;  // type, and ms from the first
     std::vector<int> kept;                              // of those frames
@@ -79,6 +79,7 @@ TEST_F(BehindLiveStream, DropsVideoUpToAnIFrameTenSecondsPastItsMaximumDelay) {
   };
   for (const Case& c : cases) {
     Open();
+    player_->Pause(true);  // so that play can't catch up at the maximum delay itself
     for (size_t i = 0; i < c.frames.size(); ++i) {
       const auto [type, ms] = c.frames[i];
       ASSERT_EQ(Input({type, 10'000'000 + ms * 1000, Payload(100 << i)}), 0);

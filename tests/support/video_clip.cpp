@@ -13,7 +13,6 @@ namespace {
 using std::to_string;
 
 constexpr int kNumberSquare = 16;  // the side of a bit's square in NumberingFilter
-constexpr int kNumberBits = 8;
 
 int Half(int side) {
   return (side + 1) / 2;
@@ -98,10 +97,10 @@ std::string NumberingFilter() {
          ")))\\,2)\\,lum(X\\,Y)):cb=cb(X\\,Y):cr=cr(X\\,Y)";
 }
 
-int ReadNumber(const uint8_t* luma, size_t stride) {
+int ReadNumber(const uint8_t* luma, size_t stride, int bits) {
   const uint8_t* middle_row = luma + stride * (kNumberSquare / 2);
   int number = 0;
-  for (int bit = 0; bit < kNumberBits; ++bit) {
+  for (int bit = 0; bit < bits; ++bit) {
     if (middle_row[bit * kNumberSquare + kNumberSquare / 2] >= 128) number |= 1 << bit;
   }
   return number;

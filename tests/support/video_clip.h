@@ -49,11 +49,12 @@ struct VideoClip {
 
 VideoClip MakeClip(const ClipOptions& options = {});
 
-// A filter that writes each picture's number in display order into its top 16 rows, as eight squares of 16 pixels,
-// white for a set bit, with the lowest bit on the left. The picture has to be at least 128 pixels wide.
+// A filter that writes each picture's number in display order into its top 16 rows, as a square of 16 pixels for each
+// bit across the picture's width, white for a set bit, with the lowest bit on the left.
 std::string NumberingFilter();
-// The number that NumberingFilter wrote into a picture's luma plane.
-int ReadNumber(const uint8_t* luma, size_t stride);
+// The number that NumberingFilter wrote into a picture's luma plane, from its lowest `bits`. The picture has to be at
+// least 16 pixels wide for each.
+int ReadNumber(const uint8_t* luma, size_t stride, int bits = 8);
 
 // An 8-bit 4:2:0 picture without padding. The chroma planes of an odd size are rounded up.
 struct Picture {
