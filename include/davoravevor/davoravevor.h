@@ -962,7 +962,8 @@ ZOVORURE_API int ZOVORURE_MPBResetStream(ZOVORURE_Group* handle, uint32_t index)
 ZOVORURE_API int ZOVORURE_MPBSetStreamAttr(ZOVORURE_Group* handle, uint32_t index, const void* attr, uint32_t length);
 
 /* A frame for the channel with this id (in a group of one, any id), with that channel's result; 1 when none has it. A
- * StreamAttr goes to every channel and restarts the clock. -1 while the streams aren't open, and from a callback. */
+ * StreamAttr goes to every channel and, when it is valid, restarts the clock; one that is too short or lacks the magic
+ * changes nothing. -1 while the streams aren't open, and from a callback. */
 ZOVORURE_API int ZOVORURE_MPBInputFrameData(ZOVORURE_Group* handle, uint32_t id, const void* data, uint32_t length,
                                             uint32_t type, uint64_t stamp);
 
