@@ -292,7 +292,8 @@ ZOVORURE_API int ZOVORURE_OpenWriterWEx(ZOVORURE_Writer** writer, const wchar_t*
 
 /* With `enable` nonzero, the begin that a native recording states once it is closed. Otherwise a fresh recording
  * begins at the local date and time at which its first picture was written, also when that comes after midnight, and a
- * recording that is continued keeps the begin that it states, also when it was cut off. `year` is the full year. 0, or
+ * recording that is continued keeps the begin that it states, also when it was cut off. A continued one without an
+ * entry (no I-frame, no user data) begins at its first picture, as a fresh one does. `year` is the full year. 0, or
  * 1 for year 0, which cancels an earlier call. */
 ZOVORURE_API int ZOVORURE_SetFileBeginTime(ZOVORURE_Writer* writer, uint32_t enable, uint32_t year, uint32_t month,
                                            uint32_t day, uint32_t seconds_of_day);
