@@ -297,7 +297,8 @@ ZOVORURE_API int ZOVORURE_OpenWriterWEx(ZOVORURE_Writer** writer, const wchar_t*
 
 /* With `enable` nonzero, the begin that a native recording states once it is closed. Otherwise a fresh recording
  * begins at the local date and time at which its first picture was written, also when that comes after midnight, and a
- * recording that is continued keeps the begin that it states, also when it was cut off. `year` is the full year. 0, or
+ * recording that is continued keeps the begin that it states, also when it was cut off. A continued one without an
+ * entry (no I-frame, no user data) begins at its first picture, as a fresh one does. `year` is the full year. 0, or
  * 1 for year 0, which cancels an earlier call. */
 ZOVORURE_API int ZOVORURE_SetFileBeginTime(ZOVORURE_Writer* writer, uint32_t enable, uint32_t year, uint32_t month,
                                            uint32_t day, uint32_t seconds_of_day);
@@ -973,7 +974,8 @@ ZOVORURE_API int ZOVORURE_MPBResetStream(ZOVORURE_Group* handle, uint32_t index)
 ZOVORURE_API int ZOVORURE_MPBSetStreamAttr(ZOVORURE_Group* handle, uint32_t index, const void* attr, uint32_t length);
 
 /* A frame for the channel with this id (in a group of one, any id), with that channel's result; 1 when none has it. A
- * StreamAttr goes to every channel and restarts the clock. -1 while the streams aren't open, and from a callback. */
+ * StreamAttr goes to every channel and, when it is valid, restarts the clock; one that is too short or lacks the magic
+ * changes nothing. -1 while the streams aren't open, and from a callback. */
 ZOVORURE_API int ZOVORURE_MPBInputFrameData(ZOVORURE_Group* handle, uint32_t id, const void* data, uint32_t length,
                                             uint32_t type, uint64_t stamp);
 

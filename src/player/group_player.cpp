@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/tick.h"
+#include "recfile/rec_writer.h"
 
 namespace davoravevor {
 namespace {
@@ -69,7 +70,8 @@ int CMPBPlayer::InputFrameData(uint32_t id, FrameType type, uint64_t stamp, Byte
   const Channels channels = for_all ? All() : ChannelIndex(id);
   if (channels.empty()) return ZOVORURE_NOT_DONE;
 
-  clock_.OnFrame(type, stamp);
+  // Only a valid attribute block begins a new stream. The channels pass over a damaged one, and so does the clock.
+  if (type != ZOVORURE_FRAME_STREAM_ATTR || ToStreamAttr(payload)) clock_.OnFrame(type, stamp);
   if (clock_asleep_ && clock_.CanAdvance()) clock_thread_.Wake();
   int result = ZOVORURE_OK;
   for (const auto& channel : channels) result = channel->InputFrameData(type, stamp, payload);

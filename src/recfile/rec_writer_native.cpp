@@ -33,7 +33,8 @@ std::optional<uint32_t> CRecWriterNative::OpenWriterEx(const std::string& path) 
   if (!LoadIndex(file) || !FitsWithIndex(end_, index_.size())) return std::nullopt;
 
   const bool start_over = end_ == 0;
-  begins_at_next_entry_ = start_over;
+  // A file without an entry has no picture yet, even when it holds records: it begins at the first one written.
+  begins_at_next_entry_ = index_.empty();
   head_.index_offset = 0;
   if (!(start_over ? WriteEmptyHead(file) : WriteHead(file)) || !file.Truncate(end_)) return std::nullopt;
   file_ = std::move(file);

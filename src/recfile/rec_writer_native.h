@@ -40,7 +40,7 @@ class CRecWriterNative final : public CRecWriter {
   std::vector<RecIndexEntry> index_ GUARDED_BY(lock_);
   uint64_t end_ GUARDED_BY(lock_) = 0;             // where the next record goes
   uint64_t previous_video_ GUARDED_BY(lock_) = 0;  // the position of the last video record since the open
-  // A fresh file begins at its first picture, a search by time counts from there; a continued one keeps its begin.
+  // Until the first entry of a file that has none: its begin is then set, and a search by time counts from there.
   bool begins_at_next_entry_ GUARDED_BY(lock_) = false;
 };
 

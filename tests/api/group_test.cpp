@@ -135,6 +135,31 @@ TEST_F(Group, WaitsForInputAndStartsOverAfterAReset) {
   }
 }
 
+// A damaged stream may carry an attribute block without its magic, or one cut short. The channels pass over it, and so
+// does the clock: it neither starts over nor waits for the next I-frame.
+TEST_F(Group, PassesOverADamagedAttributeBlock) {
+  Feed(0, kPictures / 2);
+  int picture = PlayTo(12);
+  ASSERT_TRUE(AwaitAllAt(picture));
+  uint64_t paused_at = 0;
+  ZOVORURE_MPBGetPlayStamp(group_, &paused_at);
+
+  StreamAttr damaged = stream_.attr;
+  damaged.magic = 0x40000000;
+  for (const uint32_t length : {uint32_t{sizeof damaged}, uint32_t{sizeof damaged - 1}}) {
+    EXPECT_EQ(ZOVORURE_MPBInputFrameData(group_, ids_[0], &damaged, length, ZOVORURE_FRAME_STREAM_ATTR, 0), 0);
+  }
+  Linger();
+  uint64_t stamp = 0;
+  ZOVORURE_MPBGetPlayStamp(group_, &stamp);
+  EXPECT_EQ(stamp, paused_at);
+
+  ZOVORURE_MPBPause(group_, 0);
+  picture = PlayTo(picture + 10);
+  EXPECT_LT(picture, kPictures / 2) << "no jump to the I-frame after the block";
+  EXPECT_TRUE(AwaitAllAt(picture));
+}
+
 TEST_F(Group, AddressesChannelsByIdAndByIndex) {
   ZOVORURE_Group* other = nullptr;
   EXPECT_EQ(ZOVORURE_MPBOpenPlayHandle(&other, 0), 1);

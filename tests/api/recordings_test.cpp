@@ -152,6 +152,45 @@ TEST(Recordings, BeginAtTheirFirstPictureAlsoAfterMidnight) {
   EXPECT_EQ(StatedBegin(ReadFile(died)), first_picture);
 }
 
+// A file that is continued but holds no entry has no picture to begin at yet, whatever its head states: it begins at
+// the first picture written to it.
+TEST(Recordings, AContinuedFileWithoutEntriesBeginsAtItsFirstPicture) {
+  const TempDir dir;
+  const std::string made = dir / "made";
+  ZOVORURE_Writer* writer = nullptr;
+  ASSERT_EQ(ZOVORURE_OpenWriter(&writer, made.c_str()), 0);
+  EXPECT_EQ(Write(writer, ZOVORURE_FRAME_I, 1000), 0);
+  EXPECT_EQ(Write(writer, ZOVORURE_FRAME_AUDIO, 1000), 0);
+  EXPECT_EQ(ZOVORURE_CloseWriter(writer), 0);
+  std::vector<uint8_t> bytes = ReadFile(made);
+  constexpr std::array<uint8_t, 6> kLongAgo = {1, 1, 1, 0, 0, 0};
+  std::ranges::copy(kLongAgo, &bytes[0x25]);
+  std::vector<uint8_t> head_alone(bytes.begin(), bytes.begin() + 512);
+  std::vector<uint8_t> records = bytes;
+  records.resize(records[0x44] | records[0x45] << 8);  // without the index table
+  std::fill_n(&records[0x44], 4, 0);
+  records[512 + 1] = 0x31;  // the I-frame made a P-frame, which has no entry
+
+  const std::pair<const char*, std::vector<uint8_t>> files[] = {{"a head alone", head_alone},
+                                                                {"records without an entry", records}};
+  for (const auto& [name, file] : files) {
+    SCOPED_TRACE(name);
+    const std::string path = dir / "continued";
+    WriteFile(path, file);
+    uint32_t recorded_ms = 7;
+    ASSERT_EQ(ZOVORURE_OpenWriterEx(&writer, path.c_str(), &recorded_ms), 0);
+    EXPECT_EQ(recorded_ms, 0U);
+    const time_t before = std::time(nullptr);
+    EXPECT_EQ(Write(writer, ZOVORURE_FRAME_I, 2000), 0);
+    const time_t after = std::time(nullptr);
+    EXPECT_EQ(Write(writer, ZOVORURE_FRAME_I, 3000), 0);
+    const std::array<uint8_t, 6> first_picture = StatedBegin(ReadFile(path));
+    EXPECT_THAT(first_picture, testing::AnyOf(StoredDateTime(before), StoredDateTime(after)));
+    EXPECT_EQ(ZOVORURE_CloseWriter(writer), 0);
+    EXPECT_EQ(StatedBegin(ReadFile(path)), first_picture);
+  }
+}
+
 TEST(Recordings, AFullDiskIsReportedAndLeavesAFileThatOpens) {
   const TempDir dir;
   ZOVORURE_Writer* writer = nullptr;
