@@ -396,6 +396,26 @@ const Stamping kStampings[] = {
     {.name = "B-frames", .b_frames = 2},
     {.name = "B-frames stamped as sent", .b_frames = 2, .as_sent = true},
     {.name = "B-frames stamped as sent, set back", .step_back = 0.5, .b_frames = 2, .as_sent = true},
+    // One damaged stamp.
+    {.name = "one picture 0.5 s early", .picture_early = 0.5},
+    {.name = "one picture an hour early", .picture_early = kHours},
+    {.name = "one sound packet 0.5 s early", .sound_early = 0.5},
+    {.name = "one sound packet an hour early", .sound_early = kHours},
+    // Steps that the two media see a frame apart.
+    {"set back 0.1 s", 0.1},
+    {"set back 0.29 s", 0.29},
+    {"set back 0.3 s", 0.3},
+    {.name = "pictures late, set back 1 s", .step_back = 1, .sound_late = -0.5},
+    // Sound on a clock of its own.
+    {.name = "sound 10 s behind", .sound_behind = 10},
+    {.name = "sound an hour behind", .sound_behind = kHours},
+    {.name = "sound 7 hours behind", .sound_behind = 7 * kHours},
+    // Beside those.
+    {.name = "one picture 7 hours late", .picture_early = -7 * kHours},
+    {.name = "B-frames, set back 0.1 s", .step_back = 0.1, .b_frames = 2},
+    {.name = "B-frames stamped as sent, set back 0.1 s", .step_back = 0.1, .b_frames = 2, .as_sent = true},
+    {.name = "sound late, set back 0.1 s", .step_back = 0.1, .sound_late = 0.5},
+    {.name = "sound 10 s ahead", .sound_behind = -10},
 };
 
 void PrintTo(const Stamping& stamping, std::ostream* out) {
