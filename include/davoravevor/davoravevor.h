@@ -261,11 +261,17 @@ typedef void (*DisplayCallBack)(HWND window, uint32_t width, uint32_t height, ui
  *   into that order, so B-frames play evenly whether they were stamped as they were sent or with their display times.
  *   None is dropped for its stamp, since the pictures after it may refer to it: a stamp that is older than the latest
  *   becomes one just behind that.
- * - A stamp more than six hours after the others, or more than a quarter of a second before the latest of its own
- *   medium, picture or sound, is taken for a clock that was set, and the recording goes on without a pause. The quarter
- *   of a second lies above jitter of a few tens of milliseconds, and above what B-frames stamped with their display
- *   times go back at 15 frames a second or more. It lies below half a second: the pictures after a smaller step back
- *   follow each other a tick apart until their stamps catch up, and those after a greater one keep their pace.
+ * - A stamp more than six hours after the latest of its own medium, picture or sound, a picture's more than a quarter
+ *   of a second before that, or a sound packet's more than 50 ms before it is due, is damaged or the first on a clock
+ *   that was set. Its frame is written where its medium expects the next, so one damaged stamp costs only that
+ *   frame's place, and the recording goes on on its clock. When the next stamp agrees with the odd one, the clock was
+ *   set: that medium goes on on the new setting without a pause, and the other takes the same step once its stamps fit
+ *   there, so that pictures and sound stay together whatever the step's size. The quarter of a second lies above
+ *   jitter of a few tens of milliseconds, and above what B-frames stamped with their display times go back at 15
+ *   frames a second or more: pictures alone take no smaller step, and follow each other a tick apart until their
+ *   stamps catch up.
+ * - The first sound keeps its stamps when they lie within a second of the latest picture's time. Sound stamped further
+ *   off, on a clock of its own, is placed with the pictures that it came with, and keeps that offset.
  * - Sound stays within one AAC frame of its stamps, and silence fills its gaps. Sound that is stamped before what the
  *   track already holds is laid behind that, and none is dropped. AAC, raw or with ADTS headers, is stored as it comes,
  *   and other sound becomes AAC at 8000 Hz. After a change of codec or rate, sound is re-encoded to the format that the

@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <filesystem>
+#include <numeric>
+#include <optional>
 #include <random>
+#include <tuple>
 
 #include "platform/annex_b.h"
 #include "support/files.h"
@@ -81,12 +86,12 @@ struct Sound {
 const Sound kG711 = {ZOVORURE_AUDIO_G711A, 8000, "alaw", 160};
 const Sound kAac = {ZOVORURE_AUDIO_AAC_16000, 16000, "adts"};
 
-// A tone from one time to another, encoded by ffmpeg.
-Frames ToneFrames(const Sound& sound, double from, double to) {
-  const std::string source =
-      "aevalsrc=0.25*sin(2*PI*440*t):s=" + std::to_string(sound.rate) + ":d=" + std::to_string(to - from);
-  const std::string out = OutputOf({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", source, "-ac",
-                                    std::to_string(sound.channels), "-b:a", "32k", "-f", sound.format, "-"});
+// Sound from one time to another, encoded by ffmpeg from `input`.
+Frames EncodedFrames(const Sound& sound, double from, const Command& input) {
+  Command command = {"ffmpeg", "-v", "error"};
+  command.insert(command.end(), input.begin(), input.end());
+  command.insert(command.end(), {"-ac", std::to_string(sound.channels), "-b:a", "32k", "-f", sound.format, "-"});
+  const std::string out = OutputOf(command);
   Frames frames;
   for (Bytes rest = ToBytes(out.data(), out.size()); !rest.empty();) {
     const auto index = static_cast<double>(frames.size());
@@ -109,15 +114,61 @@ Frames ToneFrames(const Sound& sound, double from, double to) {
   return frames;
 }
 
-// The seconds at which the tone comes and goes.
-std::vector<double> EdgesOf(PcmView pcm, uint32_t rate) {
+// A tone from one time to another.
+Frames ToneFrames(const Sound& sound, double from, double to) {
+  const std::string source =
+      "aevalsrc=0.25*sin(2*PI*440*t):s=" + std::to_string(sound.rate) + ":d=" + std::to_string(to - from);
+  return EncodedFrames(sound, from, {"-f", "lavfi", "-i", source});
+}
+
+// Speech from one time to another, mono.
+Frames SpeechFrames(const Sound& sound, double from, double to) {
+  const TempDir dir;
+  const std::string raw = dir / "speech.raw";
+  WriteFile(raw, PcmBytes(Voice(sound.rate, std::llround((to - from) * sound.rate))));
+  return EncodedFrames(sound, from, {"-f", "s16le", "-ar", std::to_string(sound.rate), "-ac", "1", "-i", raw});
+}
+
+// The seconds at which the sound comes and goes. Speech stays above 1000 in every window.
+std::vector<double> EdgesOf(PcmView pcm, uint32_t rate, double threshold = 2000) {
   const size_t window = rate / 200;
   std::vector<double> edges;
   for (size_t i = 0; i < pcm.size() + window; i += window) {
-    const bool loud = i + window <= pcm.size() && Rms(pcm.subspan(i, window)) > 2000;
+    const bool loud = i + window <= pcm.size() && Rms(pcm.subspan(i, window)) > threshold;
     if (loud != (edges.size() % 2 == 1)) edges.push_back(static_cast<double>(i) / rate);
   }
   return edges;
+}
+
+// The second at which `piece` is heard in `pcm`, searched from one second to another; none when it isn't heard.
+std::optional<double> PlaceOf(PcmView piece, PcmView pcm, uint32_t rate, double from, double to) {
+  const double piece_energy = std::inner_product(piece.begin(), piece.end(), piece.begin(), 0.0);
+  const auto correlation = [&](size_t at) {  // from -1 to 1
+    double product = 0, energy = 0;
+    for (size_t i = 0; i < piece.size(); ++i) {
+      product += static_cast<double>(piece[i]) * pcm[at + i];
+      energy += static_cast<double>(pcm[at + i]) * pcm[at + i];
+    }
+    return product / std::sqrt(energy * piece_energy + 1);
+  };
+  if (pcm.size() < piece.size()) return std::nullopt;
+  const auto first = static_cast<size_t>(std::max(from, 0.0) * rate);
+  const size_t last = std::min(static_cast<size_t>(std::max(to, 0.0) * rate), pcm.size() - piece.size());
+  // Speech below 1 kHz matches itself within a few samples, so a coarse search finds the peak's neighbourhood.
+  constexpr size_t kCoarse = 3;
+  std::optional<size_t> best;
+  double best_correlation = 0.5;
+  for (size_t at = first; at <= last; at += kCoarse) {
+    if (const double value = correlation(at); value > best_correlation)
+      std::tie(best, best_correlation) = std::pair(at, value);
+  }
+  if (!best) return std::nullopt;
+  const size_t around = *best;
+  for (size_t at = around - std::min(around, kCoarse); at <= std::min(around + kCoarse, last); ++at) {
+    if (const double value = correlation(at); value > best_correlation)
+      std::tie(best, best_correlation) = std::pair(at, value);
+  }
+  return best_correlation > 0.7 ? std::optional(static_cast<double>(*best) / rate) : std::nullopt;
 }
 
 std::vector<double> TimesOf(const std::vector<Mp4Sample>& samples) {
@@ -126,14 +177,17 @@ std::vector<double> TimesOf(const std::vector<Mp4Sample>& samples) {
   return times;
 }
 
-class Mp4Writer : public testing::TestWithParam<ClipCodec> {
+// Records with the video codec that the parameter names.
+template <typename Param>
+class Mp4Recording : public testing::TestWithParam<Param> {
  protected:
-  bool IsH265() const { return GetParam() == ClipCodec::kH265; }
+  virtual ClipCodec Codec() const = 0;
+  bool IsH265() const { return Codec() == ClipCodec::kH265; }
   uint32_t VideoCodec() const { return IsH265() ? ZOVORURE_VIDEO_H265 : ZOVORURE_VIDEO_H264; }
   std::string VideoTrack(const std::string& size = "64,64") const { return (IsH265() ? "hvc1," : "avc1,") + size; }
 
   VideoClip Clip(ClipOptions options) const {
-    options.codec = GetParam();
+    options.codec = Codec();
     options.first_stamp = kStart;
     return MakeClip(options);
   }
@@ -156,8 +210,17 @@ class Mp4Writer : public testing::TestWithParam<ClipCodec> {
   std::unique_ptr<CRecWriter> writer_ = CRecWriter::CreateRecWriter(path_);
 };
 
+std::string CodecName(ClipCodec codec) {
+  return codec == ClipCodec::kH265 ? "H265" : "H264";
+}
+
+class Mp4Writer : public Mp4Recording<ClipCodec> {
+ protected:
+  ClipCodec Codec() const override { return GetParam(); }
+};
+
 INSTANTIATE_TEST_SUITE_P(, Mp4Writer, testing::Values(ClipCodec::kH264, ClipCodec::kH265),
-                         [](const auto& test) { return test.param == ClipCodec::kH265 ? "H265" : "H264"; });
+                         [](const auto& test) { return CodecName(test.param); });
 
 TEST_P(Mp4Writer, KeepsEveryPictureWhateverItsUnits) {
   // Cropped sizes, several slices, mixed start codes, and samples of a few bytes in the still scene.
@@ -289,11 +352,13 @@ TEST_P(Mp4Writer, GoesOnWithoutAPauseWhenTheClockIsSetBack) {
 
       // The new clock starts a little after the latest of sound and picture.
       const auto times = TimesOf(SamplesOf(path_, 'v'));
-      ASSERT_EQ(times.size(), 100u);
+      EXPECT_EQ(times.size(), 100u);
+      if (times.size() != 100u) continue;
       const double shift = times[50] - 2;
       EXPECT_THAT(shift, testing::AllOf(testing::Ge(0), testing::Le(0.04)));
       for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], 0.04 * i + (i < 50 ? 0 : shift), 0.0001) << i;
-      const double slack = 0.015 + shift + (sound.format == "adts" ? sound.frame_seconds() / 2 : 0);
+      // A shift out of its bounds has failed above; the sound is judged by its size all the same.
+      const double slack = 0.015 + std::abs(shift) + (sound.format == "adts" ? sound.frame_seconds() / 2 : 0);
       EXPECT_THAT(EdgesOf(SoundOf(path_), sound.track_rate()), Pointwise(DoubleNear(slack), {0.5, 3.5}));
       EXPECT_THAT(TextOf(path_), ElementsAre(line(1, 3 + shift, 10), line(3 + shift, 4 + shift, 11)));
     }
@@ -305,81 +370,165 @@ struct Stamping {
   const char* name;
   double step_back = 0;  // of the recorder's clock, for all that arrives from `step_at` on
   double step_at = 2;
-  double jitter = 0;      // of the pictures' stamps, either way
-  double sound_late = 0;  // by which sound arrives after the pictures of its time
-  double sound_ends = 4;  // it starts with the first picture
+  double jitter = 0;        // of the pictures' stamps, either way
+  double sound_late = 0;    // by which sound arrives after the pictures of its time; before them when negative
+  double sound_behind = 0;  // of the sound's clock behind the pictures', from its first stamp on
+  double sound_ends = 4;    // it starts with the first picture
   int pictures = 100;
   int b_frames = 0;
-  bool as_sent = false;  // pictures are stamped in decoding order, and not with their display times
+  bool as_sent = false;      // pictures are stamped in decoding order, and not with their display times
+  double picture_early = 0;  // by which the first picture from `step_at` on is stamped early; late when negative
+  double sound_early = 0;    // the same for the first sound packet
 };
 
-TEST_P(Mp4Writer, KeepsEveryPictureAndAllSoundWhateverTheStamps) {
-  const Stamping stampings[] = {
-      {"set back 0.5 s", 0.5},
-      {"set back 1 s", 1},
-      {"set back 2.1 s", 2.1},
-      {"set back 3 s", 3},
-      {"set back an hour", 3600},
-      {.name = "jitter", .jitter = 0.03},
-      {.name = "sound late", .step_back = 2.4, .sound_late = 0.5},
-      {.name = "sound stopped", .step_back = 3, .sound_ends = 0.2},
-      {.name = "sound stopped long before", .step_back = 9, .step_at = 10, .sound_ends = 0.5, .pictures = 300},
-      {.name = "B-frames", .b_frames = 2},
-      {.name = "B-frames stamped as sent", .b_frames = 2, .as_sent = true},
-      {.name = "B-frames stamped as sent, set back", .step_back = 0.5, .b_frames = 2, .as_sent = true},
-  };
-  const Sound aac = {ZOVORURE_AUDIO_AAC_8000, 8000, "adts"};  // frames 128 ms apart
-  for (const Stamping& stamping : stampings) {
-    const VideoClip clip =
-        Clip({.width = 64, .height = 64, .frames = stamping.pictures, .gop = 25, .b_frames = stamping.b_frames});
-    const auto pictures = HashesOf(ReferencePictures(clip));
-    for (const Sound& sound : {kG711, aac}) {
-      SCOPED_TRACE(testing::Message() << stamping.name << ", audio codec " << sound.codec);
-      std::mt19937 random(1);
-      std::uniform_real_distribution<double> wobble(-stamping.jitter, stamping.jitter);
-      std::vector<std::pair<double, Frame>> arrivals;
-      for (const Frame& frame : FramesOf(clip)) {
-        const double arrival = 0.04 * static_cast<double>(arrivals.size());
-        arrivals.emplace_back(arrival, frame);
-        if (stamping.as_sent) arrivals.back().second.stamp = StampAt(arrival);
-        if (arrivals.size() > 1) arrivals.back().second.stamp += std::llround(wobble(random) * kSecond);
-      }
-      for (const Frame& frame : ToneFrames(sound, 0, stamping.sound_ends)) {
-        arrivals.emplace_back((frame.stamp - kStart) / 1e6 + stamping.sound_late, frame);
-      }
-      std::ranges::stable_sort(arrivals, {}, &std::pair<double, Frame>::first);
-      Frames frames;
-      for (auto& [arrival, frame] : arrivals) {
-        if (arrival >= stamping.step_at) frame.stamp -= std::llround(stamping.step_back * kSecond);
-        frames.push_back(frame);
-      }
-      Record(frames, sound.codec);
+constexpr double kHours = 3600;
 
-      const auto decoded = HashesOf(ReferencePictures(path_));
-      EXPECT_TRUE(decoded == pictures) << decoded.size() << " pictures, and the first wrong one is "
-                                       << std::ranges::mismatch(decoded, pictures).in1 - decoded.begin();
-      // FFmpeg takes jitter for a break in the times.
-      if (stamping.jitter == 0) {
-        EXPECT_EQ(ComplaintsAbout(path_), "");
+const Stamping kStampings[] = {
+    {"set back 0.5 s", 0.5},
+    {"set back 1 s", 1},
+    {"set back 2.1 s", 2.1},
+    {"set back 3 s", 3},
+    {"set back an hour", kHours},
+    {.name = "jitter", .jitter = 0.03},
+    {.name = "sound late", .step_back = 2.4, .sound_late = 0.5},
+    {.name = "sound stopped", .step_back = 3, .sound_ends = 0.2},
+    {.name = "sound stopped long before", .step_back = 9, .step_at = 10, .sound_ends = 0.5, .pictures = 300},
+    {.name = "B-frames", .b_frames = 2},
+    {.name = "B-frames stamped as sent", .b_frames = 2, .as_sent = true},
+    {.name = "B-frames stamped as sent, set back", .step_back = 0.5, .b_frames = 2, .as_sent = true},
+    // One damaged stamp.
+    {.name = "one picture 0.5 s early", .picture_early = 0.5},
+    {.name = "one picture an hour early", .picture_early = kHours},
+    {.name = "one sound packet 0.5 s early", .sound_early = 0.5},
+    {.name = "one sound packet an hour early", .sound_early = kHours},
+    // Steps that the two media see a frame apart.
+    {"set back 0.1 s", 0.1},
+    {"set back 0.29 s", 0.29},
+    {"set back 0.3 s", 0.3},
+    {.name = "pictures late, set back 1 s", .step_back = 1, .sound_late = -0.5},
+    // Sound on a clock of its own.
+    {.name = "sound 10 s behind", .sound_behind = 10},
+    {.name = "sound an hour behind", .sound_behind = kHours},
+    {.name = "sound 7 hours behind", .sound_behind = 7 * kHours},
+    // Beside those.
+    {.name = "one picture 7 hours late", .picture_early = -7 * kHours},
+    {.name = "B-frames, set back 0.1 s", .step_back = 0.1, .b_frames = 2},
+    {.name = "B-frames stamped as sent, set back 0.1 s", .step_back = 0.1, .b_frames = 2, .as_sent = true},
+    {.name = "sound late, set back 0.1 s", .step_back = 0.1, .sound_late = 0.5},
+    {.name = "sound 10 s ahead", .sound_behind = -10},
+};
+
+void PrintTo(const Stamping& stamping, std::ostream* out) {
+  *out << stamping.name;
+}
+
+class Mp4WriterWhateverTheStamps : public Mp4Recording<std::tuple<ClipCodec, Stamping>> {
+ protected:
+  ClipCodec Codec() const override { return std::get<0>(GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(, Mp4WriterWhateverTheStamps,
+                         testing::Combine(testing::Values(ClipCodec::kH264, ClipCodec::kH265),
+                                          testing::ValuesIn(kStampings)),
+                         [](const auto& test) {
+                           std::string name = CodecName(std::get<0>(test.param)) + '_';
+                           for (const char* c = std::get<1>(test.param).name; *c; ++c) {
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             if (*c == '.') name += '_';
+                           }
+                           return name;
+                         });
+
+TEST_P(Mp4WriterWhateverTheStamps, KeepsEveryPictureAndAllSound) {
+  const Stamping& stamping = std::get<1>(GetParam());
+  const VideoClip clip =
+      Clip({.width = 64, .height = 64, .frames = stamping.pictures, .gop = 25, .b_frames = stamping.b_frames});
+  const auto pictures = HashesOf(ReferencePictures(clip));
+  const Sound aac = {ZOVORURE_AUDIO_AAC_8000, 8000, "adts"};  // frames 128 ms apart, and 64 ms in kAac
+  for (const Sound& sound : {kG711, aac, kAac}) {
+    SCOPED_TRACE(testing::Message() << "audio codec " << sound.codec);
+    std::mt19937 random(1);
+    std::uniform_real_distribution<double> wobble(-stamping.jitter, stamping.jitter);
+    std::vector<std::pair<double, Frame>> arrivals;
+    for (const Frame& frame : FramesOf(clip)) {
+      const double arrival = 0.04 * static_cast<double>(arrivals.size());
+      arrivals.emplace_back(arrival, frame);
+      if (stamping.as_sent) arrivals.back().second.stamp = StampAt(arrival);
+      if (arrivals.size() > 1) arrivals.back().second.stamp += std::llround(wobble(random) * kSecond);
+    }
+    // Where the sound starts: with the first of it that comes after the first picture.
+    std::optional<double> sound_starts;
+    for (Frame frame : SpeechFrames(sound, 0, stamping.sound_ends)) {
+      const double sent = (static_cast<double>(frame.stamp) - kStart) / 1e6;
+      const double arrival = sent + stamping.sound_late;
+      if (arrival >= 0 && !sound_starts) sound_starts = std::max(sent, 0.0);
+      frame.stamp -= std::llround(stamping.sound_behind * kSecond);
+      arrivals.emplace_back(arrival, frame);
+    }
+    std::ranges::stable_sort(arrivals, {}, &std::pair<double, Frame>::first);
+    Frames frames;
+    bool picture_damaged = false, sound_damaged = false;
+    for (auto& [arrival, frame] : arrivals) {
+      if (arrival >= stamping.step_at) {
+        frame.stamp -= std::llround(stamping.step_back * kSecond);
+        bool& damaged = IsVideoFrame(frame.type) ? picture_damaged : sound_damaged;
+        const double early = IsVideoFrame(frame.type) ? stamping.picture_early : stamping.sound_early;
+        if (!damaged) frame.stamp -= std::llround(early * kSecond);
+        damaged = true;
       }
-      if (stamping.b_frames == 0) {
-        for (const Mp4Sample& sample : SamplesOf(path_, 'v')) ASSERT_EQ(sample.decoded, sample.time) << "held back";
+      frames.push_back(frame);
+    }
+    Record(frames, sound.codec);
+
+    const auto decoded = HashesOf(ReferencePictures(path_));
+    EXPECT_TRUE(decoded == pictures) << decoded.size() << " pictures, and the first wrong one is "
+                                     << std::ranges::mismatch(decoded, pictures).in1 - decoded.begin();
+    // FFmpeg takes jitter for a break in the times.
+    if (stamping.jitter == 0) {
+      EXPECT_EQ(ComplaintsAbout(path_), "");
+    }
+    if (stamping.b_frames == 0) {
+      for (const Mp4Sample& sample : SamplesOf(path_, 'v')) ASSERT_EQ(sample.decoded, sample.time) << "held back";
+    }
+    // As a player shows them.
+    const auto times = PictureTimesOf(path_);
+    ASSERT_EQ(times.size(), pictures.size());
+    EXPECT_NEAR(times[0], 0, 0.0001);
+    const bool even = stamping.jitter == 0 && stamping.step_back == 0;
+    for (size_t i = 1; i < times.size(); ++i) {
+      const double step = times[i] - times[i - 1];
+      EXPECT_THAT(step, testing::AllOf(testing::Gt(0), testing::Le(0.25))) << "before picture " << i;
+      if (even) {
+        EXPECT_NEAR(step, 0.04, 0.0001) << "before picture " << i;
       }
-      // As a player shows them.
-      const auto times = PictureTimesOf(path_);
-      ASSERT_EQ(times.size(), pictures.size());
-      EXPECT_NEAR(times[0], 0, 0.0001);
-      const bool even = stamping.jitter == 0 && stamping.step_back == 0;
-      for (size_t i = 1; i < times.size(); ++i) {
-        const double step = times[i] - times[i - 1];
-        EXPECT_THAT(step, testing::AllOf(testing::Gt(0), testing::Le(0.25))) << "before picture " << i;
-        if (even) {
-          EXPECT_NEAR(step, 0.04, 0.0001) << "before picture " << i;
-        }
+    }
+    EXPECT_GT(times.back(), 0.04 * stamping.pictures - 0.25) << "pictures pile up";
+
+    // All the sound, and each piece of it with the pictures that came with it.
+    const Pcm heard = SoundOf(path_);
+    const auto edges = EdgesOf(heard, sound.track_rate(), 500);
+    ASSERT_TRUE(sound_starts);
+    EXPECT_THAT(edges, Pointwise(DoubleNear(0.015 + sound.frame_seconds() / 2), {*sound_starts, stamping.sound_ends}));
+    // Where the pictures around a second stand against where they were sent, from the least to the most.
+    const auto shifts_at = [&](double second) {
+      std::pair<double, double> shifts = {INFINITY, -INFINITY};
+      for (size_t i = 0; i < times.size(); ++i) {
+        if (std::abs(0.04 * static_cast<double>(i) - second) > 0.1) continue;
+        shifts = {std::min(shifts.first, times[i] - 0.04 * i), std::max(shifts.second, times[i] - 0.04 * i)};
       }
-      EXPECT_GT(times.back(), 0.04 * stamping.pictures - 0.25) << "pictures pile up";
-      const auto edges = EdgesOf(SoundOf(path_), sound.track_rate());
-      EXPECT_THAT(edges, Pointwise(DoubleNear(0.015 + sound.frame_seconds() / 2), {0.0, stamping.sound_ends}));
+      return shifts;
+    };
+    const uint32_t rate = sound.track_rate();
+    const Pcm speech = Voice(rate, std::llround(stamping.sound_ends * rate));
+    constexpr double kPiece = 0.2;
+    const double slack = 0.015 + sound.frame_seconds() / 2;
+    for (double sent = *sound_starts + 0.05; sent + kPiece <= stamping.sound_ends; sent += kPiece) {
+      SCOPED_TRACE(testing::Message() << "the sound sent at " << sent << " s");
+      const auto [least, most] = shifts_at(std::min(sent, times.size() * 0.04));
+      const auto piece = PcmView(speech).subspan(std::llround(sent * rate), std::llround(kPiece * rate));
+      const auto place = PlaceOf(piece, heard, rate, sent + least - 0.4, sent + most + 0.4);
+      ASSERT_TRUE(place) << "is lost";
+      EXPECT_THAT(*place - sent, testing::AllOf(testing::Ge(least - slack), testing::Le(most + slack)));
     }
   }
 }
