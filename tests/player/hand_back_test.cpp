@@ -350,6 +350,17 @@ class HandBackBase : public testing::Test {
 class HandBack : public HandBackBase, public testing::WithParamInterface<std::tuple<Kind, Footage>> {
  protected:
   void SetUp() override { Open(std::get<0>(GetParam()), std::get<1>(GetParam())); }
+
+  // Steps on by two pictures, then lets I-frame play read the next I-frame ahead of them, and pauses.
+  void StepAndReadTheNextIFrame() {
+    watcher_->TakeHanded();  // before the seek
+    rig_->Step();
+    rig_->Step();
+    ASSERT_TRUE(watcher_->AwaitShown(kGop + 2));
+    rig_->PlayIFramesOnly(true);
+    ASSERT_TRUE(Eventually([&] { return rig_->HasReadNextIFrame(); }));
+    rig_->PauseIFramePlay();
+  }
 };
 
 TEST_P(HandBack, NormalPlayShowsEveryPictureAfterTheLastIFrameShown) {
@@ -363,13 +374,7 @@ TEST_P(HandBack, NormalPlayShowsEveryPictureAfterTheLastIFrameShown) {
 }
 
 TEST_P(HandBack, SingleStepsSkipNoPicture) {
-  watcher_->TakeHanded();  // before the seek
-  rig_->Step();
-  rig_->Step();
-  ASSERT_TRUE(watcher_->AwaitShown(kGop + 2));
-  rig_->PlayIFramesOnly(true);
-  ASSERT_TRUE(Eventually([&] { return rig_->HasReadNextIFrame(); }));
-  rig_->PauseIFramePlay();
+  ASSERT_NO_FATAL_FAILURE(StepAndReadTheNextIFrame());
 
   for (int i = 0; i < 3; ++i) rig_->Step();
   EXPECT_EQ(watcher_->ShownFrom(kGop + 2), Range(kGop + 2, kGop + 5));
@@ -381,13 +386,7 @@ TEST_P(HandBack, SingleStepsSkipNoPicture) {
 
 // A step back is the host's wish, and hands the picture that it goes to once more.
 TEST_P(HandBack, AStepBackAfterIFramePlayHandsItsPictureAgain) {
-  watcher_->TakeHanded();  // before the seek
-  rig_->Step();
-  rig_->Step();
-  ASSERT_TRUE(watcher_->AwaitShown(kGop + 2));
-  rig_->PlayIFramesOnly(true);
-  ASSERT_TRUE(Eventually([&] { return rig_->HasReadNextIFrame(); }));
-  rig_->PauseIFramePlay();
+  ASSERT_NO_FATAL_FAILURE(StepAndReadTheNextIFrame());
   rig_->Step();
   ASSERT_TRUE(watcher_->AwaitShown(kGop + 3));
 
