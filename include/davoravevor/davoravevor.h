@@ -270,6 +270,10 @@ typedef void (*DisplayCallBack)(HWND window, uint32_t width, uint32_t height, ui
  *   jitter of a few tens of milliseconds, and above what B-frames stamped with their display times go back at 15
  *   frames a second or more: pictures alone take no smaller step, and follow each other a tick apart until their
  *   stamps catch up.
+ * - A stamp more than a quarter of a second ahead of its medium's next frame, up to six hours, is a pause when the next
+ *   stamp of its medium agrees with it. When that one goes on on the clock that it left, it was damaged, and its frame
+ *   is written where its medium expected it. So such a frame is written only when the next of its medium comes, or at
+ *   the close.
  * - The first sound keeps its stamps when they lie within a second of the latest picture's time. Sound stamped further
  *   off, on a clock of its own, is placed with the pictures that it came with, and keeps that offset.
  * - Sound stays within one AAC frame of its stamps, and silence fills its gaps. Sound that is stamped before what the

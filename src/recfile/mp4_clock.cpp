@@ -50,6 +50,24 @@ void Mp4Clock::Medium::MoveOrigin(uint64_t to) {
   stray.reset();
 }
 
+bool Mp4Clock::IsLeap(const Medium& own, const Medium& other, uint64_t stamp) {
+  if (!own.latest || (other.epoch > own.epoch && *own.latest < other.latest.value_or(0) - kMaxLag)) return false;
+  const auto time = static_cast<int64_t>(stamp - own.origin);
+  return time > *own.latest + own.Frame() + kMaxStepBack && time <= *own.latest + kMaxLeap;
+}
+
+bool Mp4Clock::ComesBack(bool video, uint64_t leap, uint64_t next) const {
+  const Medium& own = video ? video_ : audio_;
+  if (!own.latest) return false;
+  const auto time = static_cast<int64_t>(next - own.origin);
+  const int64_t lowest = own.reorders ? *own.latest - kMaxStepBack : *own.latest + own.Frame() - kSoundJitter;
+  return time >= lowest && time < static_cast<int64_t>(leap - own.origin) - kMaxStepBack;
+}
+
+int64_t Mp4Clock::InPlace(Medium* own) {
+  return own->Take(own->latest.value_or(0) + own->Frame());
+}
+
 int64_t Mp4Clock::Advance(Medium* own, const Medium& other, uint64_t stamp) {
   if (!own->latest || (other.epoch > own->epoch && *own->latest < other.latest.value_or(0) - kMaxLag)) {
     return Return(own, other, stamp);

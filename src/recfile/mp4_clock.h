@@ -26,8 +26,9 @@ namespace davoravevor {
 // latest, 200 ms at 15 frames a second. A picture up to a quarter of a second back is taken on its clock and stands
 // just behind the latest until the stamps catch up, so pictures alone never take a smaller step. They follow one that
 // the sound takes, also when they went back by more than a frame just before, as pictures do across such a step. Sound
-// doesn't go back beyond jitter: a packet more than kSoundJitter before it is due fits no clock. A stamp ahead is
-// believed up to six hours: that is a pause.
+// doesn't go back beyond jitter: a packet more than kSoundJitter before it is due fits no clock. A stamp ahead, up to
+// six hours, is a pause when the next stamp of its medium agrees with it; when that one goes on on the clock that it
+// left, it was damaged, and is written in its place (IsLeap).
 //
 // A medium's first stamp is judged by the other's latest time, since it arrived then: on the other's clock, within
 // kMaxLag of that time, it keeps its stamp, as sound that arrives late does. Further off, it was stamped on a clock of
@@ -39,6 +40,16 @@ class Mp4Clock {
 
   int64_t VideoTime(uint64_t stamp) { return Advance(&video_, audio_, stamp); }
   int64_t AudioTime(uint64_t stamp) { return Advance(&audio_, video_, stamp); }
+
+  // A stamp that leaps more than a quarter of a second past where its medium expects its next frame, within the six
+  // hours that are believed as a pause, is a pause or is damaged, and only the next stamp of its medium tells which:
+  // until then its frame waits. It was damaged when that next stamp goes on on the clock that it left, and is then
+  // written in its place, where its medium expected it.
+  bool IsLeap(bool video, uint64_t stamp) const {
+    return video ? IsLeap(video_, audio_, stamp) : IsLeap(audio_, video_, stamp);
+  }
+  bool ComesBack(bool video, uint64_t leap, uint64_t next) const;
+  int64_t TimeInPlace(bool video) { return InPlace(video ? &video_ : &audio_); }
 
  private:
   static constexpr int64_t kMaxStepBack = 250'000;
@@ -64,6 +75,8 @@ class Mp4Clock {
     void Follow(const Medium& other);  // takes the other's steps as its own
   };
 
+  static bool IsLeap(const Medium& own, const Medium& other, uint64_t stamp);
+  static int64_t InPlace(Medium* own);
   static int64_t Advance(Medium* own, const Medium& other, uint64_t stamp);
   static int64_t Return(Medium* own, const Medium& other, uint64_t stamp);
 

@@ -74,17 +74,41 @@ bool CRecWriterMp4::WriteFrame(FrameType type, uint64_t stamp, Bytes payload, Re
   const bool fits = payload.size() <= kMaxFrameBytes;
 
   if (IsVideoFrame(type)) {
-    const bool written = fits && open_->head && !open_->other_video_codec && WriteVideo(payload, IsIFrame(type), stamp);
+    const bool written = fits && open_->head && !open_->other_video_codec && WriteInTurn(true, type, stamp, payload);
     open_->first_i_frame_lost = !open_->clock;
     return written;
   }
-  if (FrameClass(type) == kClassAudio) return fits && WriteAudio(payload, stamp);
+  if (FrameClass(type) == kClassAudio) return fits && WriteInTurn(false, type, stamp, payload);
   return !IsUserData(type) || (fits && WriteGps(payload));
 }
 
-bool CRecWriterMp4::WriteVideo(Bytes frame, bool key, uint64_t stamp) {
+// A frame whose stamp leaps ahead waits for the next of its medium, which tells a pause from a damaged stamp.
+bool CRecWriterMp4::WriteInTurn(bool video, FrameType type, uint64_t stamp, Bytes payload) {
+  if (!open_->clock) return WriteVideo(payload, IsIFrame(type), stamp);  // the first picture starts the clock
+  Recording::Waiting& waiting = video ? open_->waiting_video : open_->waiting_audio;
+  const bool written = !waiting.waits || WriteWaiting(video, open_->clock->ComesBack(video, waiting.stamp, stamp));
+  if (open_->clock->IsLeap(video, stamp)) {
+    waiting.waits = true;
+    waiting.type = type;
+    waiting.stamp = stamp;
+    waiting.bytes.assign(payload.begin(), payload.end());
+    return written;
+  }
+  return (video ? WriteVideo(payload, IsIFrame(type), stamp) : WriteAudio(payload, stamp, false)) && written;
+}
+
+bool CRecWriterMp4::WriteWaiting(bool video, bool in_place) {
+  Recording::Waiting& waiting = video ? open_->waiting_video : open_->waiting_audio;
+  if (!waiting.waits) return true;
+  waiting.waits = false;
+  return video ? WriteVideo(waiting.bytes, IsIFrame(waiting.type), waiting.stamp, in_place)
+               : WriteAudio(waiting.bytes, waiting.stamp, in_place);
+}
+
+bool CRecWriterMp4::WriteVideo(Bytes frame, bool key, uint64_t stamp, bool in_place) {
   // A picture stamped before the latest is written just behind it, since those after it may refer to it.
-  const int64_t time = open_->clock ? open_->clock->VideoTime(stamp) : 0;
+  int64_t time = 0;
+  if (open_->clock) time = in_place ? open_->clock->TimeInPlace(true) : open_->clock->VideoTime(stamp);
   if (time > Mp4File::kMaxTime) return false;
 
   const auto ms = static_cast<uint32_t>(std::max<int64_t>(time / 1000, 1));
@@ -96,8 +120,8 @@ bool CRecWriterMp4::WriteVideo(Bytes frame, bool key, uint64_t stamp) {
   return true;
 }
 
-bool CRecWriterMp4::WriteAudio(Bytes packet, uint64_t stamp) {
-  int64_t time = open_->clock->AudioTime(stamp);
+bool CRecWriterMp4::WriteAudio(Bytes packet, uint64_t stamp, bool in_place) {
+  int64_t time = in_place ? open_->clock->TimeInPlace(false) : open_->clock->AudioTime(stamp);
   if (time > Mp4File::kMaxTime) return false;
   if (!open_->decoder.IsAac()) return Transcode(packet, time);
 
@@ -165,6 +189,10 @@ bool CRecWriterMp4::WriteGps(Bytes frame) {
 bool CRecWriterMp4::CloseWriter() {
   CAutoLock guard(&lock_);
   if (!open_) return true;
+  // Nothing came to say that a waiting stamp was damaged, so it is believed. A frame that fails is its own loss, and
+  // leaves the file as whole as a frame that WriteFrame refuses.
+  WriteWaiting(true, false);
+  WriteWaiting(false, false);
   const bool flushed = EndTranscoder();
   const bool saved = open_->use_muxlet ? MuxletSaveFile(open_->muxlet.get()) : open_->muxer.Close();
   open_.reset();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "audio/audio_decoder.h"
 #include "audio/codecs/adts.h"
@@ -54,7 +55,17 @@ class CRecWriterMp4 : public CRecWriter {
     bool other_video_codec = false;
     bool first_i_frame_lost = false;  // then the frames up to the next are lost too, and say so
 
+    // A frame whose stamp leaps ahead, until the next of its medium says whether that was a pause (see Mp4Clock).
+    struct Waiting {
+      bool waits = false;
+      FrameType type = 0;
+      uint64_t stamp = 0;
+      std::vector<uint8_t> bytes;
+    };
+
     std::optional<Mp4Clock> clock;  // from the first picture on
+    Waiting waiting_video;
+    Waiting waiting_audio;
     int64_t last_video_time = 0;
     int64_t last_gps_ms = 0;
 
@@ -66,8 +77,11 @@ class CRecWriterMp4 : public CRecWriter {
   };
 
   bool ChooseBackEnd(const StreamAttr& head) REQUIRES(lock_);
-  bool WriteVideo(Bytes frame, bool key, uint64_t stamp) REQUIRES(lock_);
-  bool WriteAudio(Bytes packet, uint64_t stamp) REQUIRES(lock_);
+  bool WriteInTurn(bool video, FrameType type, uint64_t stamp, Bytes payload) REQUIRES(lock_);
+  bool WriteWaiting(bool video, bool in_place) REQUIRES(lock_);
+  // `in_place`: the stamp was damaged, and the frame goes where its medium expected it.
+  bool WriteVideo(Bytes frame, bool key, uint64_t stamp, bool in_place = false) REQUIRES(lock_);
+  bool WriteAudio(Bytes packet, uint64_t stamp, bool in_place) REQUIRES(lock_);
   bool WriteStreamAac(Bytes frame, int64_t time) REQUIRES(lock_);
   bool Transcode(Bytes packet, int64_t time) REQUIRES(lock_);
   bool CreateTranscoder() REQUIRES(lock_);

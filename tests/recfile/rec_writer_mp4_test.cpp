@@ -416,6 +416,10 @@ const Stamping kStampings[] = {
     {.name = "B-frames stamped as sent, set back 0.1 s", .step_back = 0.1, .b_frames = 2, .as_sent = true},
     {.name = "sound late, set back 0.1 s", .step_back = 0.1, .sound_late = 0.5},
     {.name = "sound 10 s ahead", .sound_behind = -10},
+    {.name = "one picture 0.5 s late", .picture_early = -0.5},
+    {.name = "one picture an hour late", .picture_early = -kHours},
+    {.name = "one sound packet 0.5 s late", .sound_early = -0.5},
+    {.name = "one sound packet an hour late", .sound_early = -kHours},
 };
 
 void PrintTo(const Stamping& stamping, std::ostream* out) {
