@@ -1,5 +1,6 @@
 // When the pictures of a live stream are shown.
 
+#include <algorithm>
 #include <utility>
 
 #include "player/stream_player.h"
@@ -68,10 +69,21 @@ uint32_t CPlayerStream::JitterStep() {
 // minimum delay is queued.
 bool CPlayerStream::CatchUp(const Delays& delays) {
   const std::optional<uint32_t> span = video_queue_.GetFrameSpan();
-  // A span that runs backward is that of a clock that was set, and says nothing of the delay.
-  if (!span || *span < delays.max_ms || *span == CFrameBuffer::kBackwardSpan) return false;
+  // A span that runs backward is that of a clock that was set, and says nothing of the delay. Until the picture that
+  // play went on at is shown, the picture on screen says nothing of it either.
+  if (!span || *span == CFrameBuffer::kBackwardSpan || caught_up_) return false;
 
   CAutoLock guard(&video_decoder_lock_);  // the decode thread takes nothing from the queue meanwhile
+  // The delay counts from the picture on screen, since those on their way to the screen are no longer queued.
+  uint64_t delay_ms = *span;
+  video_queue_.VisitNewestFirst([&](size_t, const FrameHeader& frame) {
+    if (play_position_ != 0 && frame.stamp > play_position_) {
+      delay_ms = std::max(delay_ms, (frame.stamp - play_position_) / 1000);
+    }
+    return false;
+  });
+  if (delay_ms < delays.max_ms) return false;
+
   std::optional<uint64_t> newest;
   std::optional<std::pair<size_t, uint64_t>> resume;  // the frames before the I-frame, and its stamp
   video_queue_.VisitNewestFirst([&](size_t place, const FrameHeader& frame) {
