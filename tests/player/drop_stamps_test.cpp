@@ -183,6 +183,12 @@ TEST_P(DropStamps, EveryPictureComesWithItsOwnStamp) {
       PlayOut();
       break;
   }
+  const int held_back = footage == Footage::kNoBFrames ? 0 : 2;
+  if (fall == Fall::kNone) {
+    // The last picture may still be on its way from the decoder to the screen.
+    (void)Eventually([&] { return watcher_->Drawn().size() >= static_cast<size_t>(kPictures - held_back); },
+                     std::chrono::seconds(10));
+  }
   const std::vector<int> drawn = watcher_->Drawn();
   ASSERT_FALSE(drawn.empty());
   EXPECT_THAT(watcher_->Misstamped(), testing::IsEmpty());
@@ -190,7 +196,6 @@ TEST_P(DropStamps, EveryPictureComesWithItsOwnStamp) {
       << testing::PrintToString(drawn);
   if (fall == Fall::kNone) {
     // The pictures that a decoder holds back for reordering come out with the frames after them.
-    const int held_back = footage == Footage::kNoBFrames ? 0 : 2;
     std::vector<int> all(kPictures - held_back);
     std::iota(all.begin(), all.end(), 0);
     EXPECT_THAT(drawn, testing::IsSupersetOf(all)) << testing::PrintToString(drawn);
