@@ -73,7 +73,6 @@ bool CPlayerStream::CatchUp(const Delays& delays) {
   // play went on at is shown, the picture on screen says nothing of it either.
   if (!span || *span == CFrameBuffer::kBackwardSpan || caught_up_) return false;
 
-  CAutoLock guard(&video_decoder_lock_);  // the decode thread takes nothing from the queue meanwhile
   // The delay counts from the picture on screen, since those on their way to the screen are no longer queued.
   uint64_t delay_ms = *span;
   video_queue_.VisitNewestFirst([&](size_t, const FrameHeader& frame) {
@@ -84,6 +83,8 @@ bool CPlayerStream::CatchUp(const Delays& delays) {
   });
   if (delay_ms < delays.max_ms) return false;
 
+  // Only now, since the decode thread holds it while it decodes: it takes nothing from the queue meanwhile.
+  CAutoLock guard(&video_decoder_lock_);
   std::optional<uint64_t> newest;
   std::optional<std::pair<size_t, uint64_t>> resume;  // the frames before the I-frame, and its stamp
   video_queue_.VisitNewestFirst([&](size_t place, const FrameHeader& frame) {
