@@ -45,7 +45,9 @@ int main(int argc, char** argv) {
     ZOVORURE_SetDecodeVideo(players[i], i == 0);
     ZOVORURE_StartPlayRecord(players[i], argv[3 + i], ZOVORURE_PATH_NARROW);
   }
-  ZOVORURE_SetPlayWnd(players[0], OpenWindow("Live", 960, 540));
+  const HWND window = OpenWindow("Live", 960, 540);
+  if (!window) puts("There is no display; recording without a window.");
+  ZOVORURE_SetPlayWnd(players[0], window);
   ZOVORURE_ShowOSDText(players[0], 0, "LIVE, recording", 16, 34, ZOVORURE_ANCHOR_BOTTOM, ZOVORURE_RGB(255, 255, 255));
 
   uint32_t type, length;

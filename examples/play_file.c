@@ -3,9 +3,19 @@
 #include <davoravevor/davoravevor.h>
 #include <semaphore.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "sound.h"
 #include "window.h"
+
+/* An MP4 file begins with a box of type "ftyp". */
+static int IsMp4(const char* path) {
+  char box[8];
+  FILE* file = fopen(path, "rb");
+  const int whole = file && fread(box, 1, sizeof box, file) == sizeof box;
+  if (file) fclose(file);
+  return whole && memcmp(&box[4], "ftyp", 4) == 0;
+}
 
 static void OnEnd(uint32_t reason, void* ended) {
   (void)reason;
@@ -25,7 +35,13 @@ int main(int argc, char** argv) {
   /* Opening succeeds for any path; it takes a question about the file to find out. */
   ZOVORURE_OpenFile(player, argv[1], ZOVORURE_DISPLAY_DEFAULT);
   if (ZOVORURE_GetFileInfo(player, &summary) != ZOVORURE_OK) {
-    fprintf(stderr, "%s can't be read, or is no native or .mpg recording.\n", argv[1]);
+    if (IsMp4(argv[1]))
+      fprintf(stderr,
+              "%s is an MP4 file, which the library writes but doesn't play: it plays native and .mpg "
+              "recordings. Other players open MP4 files.\n",
+              argv[1]);
+    else
+      fprintf(stderr, "%s can't be read, or is no native or .mpg recording.\n", argv[1]);
     ZOVORURE_ClosePlayHandle(player);
     return 1;
   }
