@@ -10,20 +10,39 @@ fail() { echo "first run: $*" >&2 && exit 1; }
 unset DISPLAY
 export XDG_STATE_HOME=$work ALSA_CONFIG_PATH=/dev/null
 
+# On a bare machine the installer says what it installs and shows the package manager's output only if that fails.
+mkdir "$work/bin"
+printf '#!/bin/sh\necho not-installed\n' >"$work/bin/dpkg-query"
+printf '#!/bin/sh\nexec "$@"\n' >"$work/bin/sudo"
+printf '#!/bin/sh\nseq 1700\n[ "$1" = update ] || [ -z "$APT_FAILS" ]\n' >"$work/bin/apt-get"
+chmod +x "$work/bin"/*
+PATH=$work/bin:$PATH scripts/install-packages >"$work/out" 2>&1 || fail "the installer failed: $(cat "$work/out")"
+[[ $(wc -l <"$work/out") == 1 ]] && grep -q '^Installing .* ninja-build' "$work/out" ||
+  fail "the installer said: $(head -3 "$work/out")"
+! APT_FAILS=1 PATH=$work/bin:$PATH scripts/install-packages >/dev/null 2>"$work/err" || fail "a failure went unnoticed"
+grep -qx 1700 "$work/err" || fail "the installer hid the output of a failure"
+
 rm -rf build/demo
 scripts/demo >"$work/out"
+grep -q '^Recording .* for 5 s' "$work/out" || fail "the demo didn't say that it records for 5 s"
+grep -q 'no display; recording without a window' "$work/out" || fail "the live view didn't say there is no display"
+grep -q 'demo.mp4 for other players' "$work/out" || fail "the demo didn't say where the MP4 is"
 grep -q '5.0 s of 5.0 s' "$work/out" || fail "the demo didn't play to the end"
-grep -q 'no display' "$work/out" || fail "the demo didn't say that there is no display"
+grep -q 'no display; playing without a window' "$work/out" || fail "the player didn't say that there is no display"
 grep -q 'no sound device' "$work/out" || fail "the demo didn't say that there is no sound device"
+grep -q 'snapshot.jpg' "$work/out" || fail "the demo didn't say where the snapshot is"
 picture_hashes() { ffmpeg -v error -xerror -i "$1" -map v -f framemd5 - | awk '!/^#/ { print $NF }'; }
 source_hashes=$(picture_hashes build/demo/camera.h264)
 [[ -n $source_hashes && $(picture_hashes build/demo/demo.mp4) == "$source_hashes" ]] || fail "the MP4 has other pictures"
 [[ $(ffprobe -v error -show_entries stream=width -of csv=p=0 build/demo/snapshot.jpg) == 1280 ]] || fail "no snapshot"
 
-for bad in "$work/missing" README.md; do
-  ! scripts/demo "$bad" >/dev/null 2>"$work/err" || fail "$bad was taken for a recording"
+# A later run says nothing of packages or the build when nothing is to be done.
+for bad in "$work/missing" README.md build/demo/demo.mp4; do
+  ! scripts/demo "$bad" >"$work/out" 2>"$work/err" || fail "$bad was taken for a recording"
   grep -qF "$bad" "$work/err" || fail "no message about $bad"
+  ! grep -Eq 'ninja|Building|Installing' "$work/out" "$work/err" || fail "a later run said: $(cat "$work/out")"
 done
+grep -q "MP4 file, which the library writes but doesn't play" "$work/err" || fail "no word that MP4 files don't play"
 
 cmake --install build/release --prefix "$work/usr" >/dev/null
 cmake -S examples -B "$work/examples" -G Ninja -DCMAKE_PREFIX_PATH="$work/usr" >/dev/null
