@@ -221,6 +221,43 @@ TEST_F(RecordingBehindLiveStream, KeepsAWaitingFrameOnceWhileAnotherIsRefusedAga
   EXPECT_EQ(Recorded(), wanted);
 }
 
+// Many hosts give up on refused sound and send the next piece, while they offer a refused picture again.
+TEST_F(RecordingBehindLiveStream, KeepsAWaitingPictureOnceWhileRefusedSoundIsGivenUpOn) {
+  for (const int rounds : {1, 4}) {
+    for (const int given_up : {7, 8}) {
+      Open();
+      const std::vector<Frame> pictures = Filler(ZOVORURE_FRAME_P, 1, 800, kQueueBytes);
+      const std::vector<Frame> sound = Filler(ZOVORURE_FRAME_AUDIO, stream_.StampOf(0), 3, 450000);
+      for (const std::vector<Frame>& filler : {pictures, sound}) {
+        for (const Frame& frame : filler) ASSERT_EQ(Input(frame), 0);
+      }
+      const Frame picture = {ZOVORURE_FRAME_P, 2, Payload(64, 1)};
+      std::vector<Frame> dropped;
+      for (int round = 0; round < rounds; ++round) {
+        ASSERT_EQ(Input(picture), -3);
+        for (int piece = 0; piece < given_up; ++piece) {
+          const auto number = static_cast<uint8_t>(dropped.size());
+          dropped.push_back({ZOVORURE_FRAME_AUDIO, stream_.StampOf(0) + number * 1000U, Payload(150000, number)});
+          ASSERT_EQ(Input(dropped.back()), -3);
+        }
+      }
+      player_->SetPlayBuffer(2 * kQueueBytes);
+      ASSERT_EQ(Input(picture), 0);
+
+      Summary wanted;
+      for (int i = 0; i < 3; ++i) Note(&wanted, stream_.frames[i].data);
+      for (const std::vector<Frame>& filler : {pictures, sound}) {
+        for (const Frame& frame : filler) Note(&wanted, frame.data);
+      }
+      Note(&wanted, picture.data);
+      for (const Frame& frame : dropped) Note(&wanted, frame.data);
+      const Summary recorded = Recorded();
+      EXPECT_EQ(recorded.size(), wanted.size()) << rounds << " rounds of " << given_up;
+      EXPECT_EQ(recorded, wanted) << rounds << " rounds of " << given_up;
+    }
+  }
+}
+
 // A stream that is recorded while it is played back from its temporary file, on the clock of the wall.
 class RecordingTempFileStream : public testing::Test {
  protected:
