@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -202,6 +203,11 @@ class Connections {
 
   // The count of offers so far: frames first offered later than a recording's start can't be in a file before it.
   uint64_t Now() const { return offers_; }
+  // Runs `step` between two offers.
+  void Between(const std::function<void()>& step) {
+    std::lock_guard lock(mutex_);
+    step();
+  }
   uint64_t FirstOffered(uint64_t stamp, const Payload& frame) const {
     std::lock_guard lock(mutex_);
     return first_offered_.at({stamp, frame});
@@ -217,10 +223,8 @@ class Connections {
   }
 
   void Offer(StreamRecorder* recorder, const Frame& frame, bool refuse) {
-    {
-      std::lock_guard lock(mutex_);
-      first_offered_.try_emplace({frame.stamp, frame.data}, offers_.load());
-    }
+    std::lock_guard lock(mutex_);
+    first_offered_.try_emplace({frame.stamp, frame.data}, offers_.load());
     ++offers_;
     recorder->OnFrame(frame.type, frame.stamp, frame.data, refuse);
   }
@@ -345,10 +349,12 @@ TEST(StreamRecorder, RestartedRecordingsTakeNoFrameOfTheOneBefore) {
       spans.emplace_back(0, 0);
       const auto restart = [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        spans.back().second = connections.Now();
-        EXPECT_TRUE(recorder.Stop()) << what;
-        spans.emplace_back(connections.Now(), 0);
-        EXPECT_TRUE(recorder.Start(path(spans.size() - 1))) << what;
+        connections.Between([&] {
+          spans.back().second = connections.Now();
+          EXPECT_TRUE(recorder.Stop()) << what;
+          spans.emplace_back(connections.Now(), 0);
+          EXPECT_TRUE(recorder.Start(path(spans.size() - 1))) << what;
+        });
         return true;
       };
       connections.Send(&recorder, 2, Refusals(gives_up), restart);
