@@ -458,6 +458,26 @@ TEST(StreamRecorder, TellsOfEveryFrameThatCannotBeWritten) {
   }
 }
 
+// A picture whose stamp leaps ahead waits in an MP4 recording for the next; when it can't be written then, the stop
+// tells of its loss.
+TEST(StreamRecorder, TellsOfAnMp4FrameThatWaitedAndCannotBeWritten) {
+  const Stream stream({.frames = 4});
+  for (const bool damaged : {false, true}) {
+    const TempDir dir;
+    StreamRecorder recorder;
+    ASSERT_TRUE(recorder.Start(dir / "a.mp4"));
+    recorder.OnStreamAttr(stream.attr);
+    for (size_t i = 0; i < stream.frames.size(); ++i) {
+      const Frame& frame = stream.frames[i];
+      const uint64_t stamp = frame.stamp + (i >= 2 ? 2'000'000 : 0);  // a pause of two seconds
+      recorder.OnFrame(frame.type, stamp, i == 2 && damaged ? Payload(200, 0x11) : frame.data, false);
+    }
+    EXPECT_TRUE(recorder.IsRecording()) << damaged;
+    EXPECT_EQ(recorder.Stop(), !damaged);
+    EXPECT_EQ(SamplesOf(dir / "a.mp4", 'v').size(), damaged ? 3U : 4U);
+  }
+}
+
 // A camera sends its attributes again at each reconnection.
 TEST(StreamRecorder, GoesOnThroughTheSameAttributesAndEndsAtOtherOnes) {
   const Stream h264({.frames = 20, .gop = 10});
