@@ -323,7 +323,9 @@ ZOVORURE_API int ZOVORURE_SetFileHead(ZOVORURE_Writer* writer, const StreamAttr*
  * and later frames may be offered.
  *
  * A frame of more than 8 MiB is refused. An MP4 recording is buffered, so a failed write may show only at a later call,
- * and is final. In a native recording a frame that was written survives the death of the process, and one that would
+ * and is final. A frame whose stamp leaps ahead waits for the next of its medium (see above), and its call says only
+ * whether it was taken: when it can't be written later, no other frame's call reports that, and ZOVORURE_CloseWriter
+ * gives -1. In a native recording a frame that was written survives the death of the process, and one that would
  * take the file with its index to 4 GiB is refused: close the file then and start another.
  * `payload_position` and `end_position` may be null. For a frame written to a native recording they receive the file
  * positions of its payload and of the next record; otherwise they are left alone. */
@@ -331,7 +333,8 @@ ZOVORURE_API int ZOVORURE_WriteFrame(ZOVORURE_Writer* writer, const void* data, 
                                      uint64_t stamp, uint32_t* payload_position, uint32_t* end_position);
 
 /* Finishes the file and frees the handle, whatever the result. -1 when the file could not be finished; a native
- * recording then lacks its index, and its frames can still be read. */
+ * recording then lacks its index, and its frames can still be read. -1 too when an MP4 recording lost a frame that
+ * waited, and the file plays without it. */
 ZOVORURE_API int ZOVORURE_CloseWriter(ZOVORURE_Writer* writer);
 
 /* Opens a native recording, whatever its name. 0 with the handle in `*reader`; -1 for a file that is missing, is no
@@ -778,8 +781,9 @@ ZOVORURE_API int ZOVORURE_StreamSetPlayBuffer(PlayHandle* handle, uint32_t bytes
 
 /* Applies a StreamAttr. One that changes the video codec or the resolution class resets the stream, so send it before
  * the frames and before starting a recording. A block that is too short or lacks the magic changes nothing, and still
- * gives 0: a recording goes on, and the block that the next one starts with is the last valid one. Not from a
- * callback. */
+ * gives 0: a recording goes on, and the block that the next one starts with is the last valid one. A valid block with
+ * the video codec, resolution and sound that a recording began with leaves it running (see
+ * ZOVORURE_StartPlayRecord). Not from a callback. */
 ZOVORURE_API int ZOVORURE_SetStreamAttr(PlayHandle* handle, const void* attr, uint32_t length);
 
 /* Takes one whole frame of type ZOVORURE_FRAME_... Video before the first I-frame is dropped with 0.
@@ -814,16 +818,22 @@ ZOVORURE_API int ZOVORURE_PlayOneFrameData(PlayHandle* handle, uint32_t backward
 /* Records whole frames from the next I-frame on, to an MP4 file for a ".mp4" name and a native one otherwise.
  * `path_kind` is ZOVORURE_PATH_... Frames are recorded as they arrive, each once and in the order of arrival, from any
  * number of threads: one that a full queue refuses is recorded then, and not when the host offers it again (the same
- * type, stamp and bytes), even after other frames. Eight refused frames that wait to come again are remembered so, a
- * frame refused several times counting once; a ninth takes the place of the one refused longest ago. In
+ * type, stamp and bytes), even after frames of other media, nor in a recording started meanwhile. A host sends the
+ * frames of each medium (pictures, sound, user data) in order, so any other frame of the medium tells that the refused
+ * one won't come again: a host may give up on a refused frame and send the next, and the file holds it once. Frames
+ * of a type that isn't a ZOVORURE_FRAME_... of a picture, sound or user data are never recorded. In
  * ZOVORURE_STREAM_TEMP_FILE too frames are recorded as they arrive, so what play does with them (I-frame or fast play,
  * seeks, steps, pauses) changes nothing in the file, and frames that arrived before the start are not in it even when
- * play reads them back later. A reset, a second valid StreamAttr and a video frame that can't be written end the
- * recording; an MP4 file needs its StreamAttr before its first I-frame. 0 when a recording runs afterwards, 1 when none
- * does. */
+ * play reads them back later. A reset, a StreamAttr whose video codec, resolution or sound (audio codec and
+ * parameters) differs from the one that the recording began with, and a picture or user-data frame that can't be
+ * written end the recording; the same attributes again, as a camera sends them at each reconnection, change nothing.
+ * A piece of sound that can't be written, as when it is damaged, is left out and the recording goes on, and
+ * ZOVORURE_StopPlayRecord then gives 1. An MP4 file needs its StreamAttr before its first I-frame. 0 when a recording
+ * runs afterwards, 1 when none does. */
 ZOVORURE_API int ZOVORURE_StartPlayRecord(PlayHandle* handle, const void* path, uint32_t path_kind);
 
-/* Finishes the file. 1 when no recording ran, or its file could not be finished. */
+/* Finishes the file. 1 when no recording ran, when its file could not be finished, or when the recording lost a frame
+ * that could not be written. */
 ZOVORURE_API int ZOVORURE_StopPlayRecord(PlayHandle* handle);
 
 /* 0 while a recording runs, 1 when none does. */

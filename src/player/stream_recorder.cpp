@@ -1,6 +1,7 @@
 #include "player/stream_recorder.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "foundation/log.h"
 
@@ -14,6 +15,12 @@ uint64_t Checksum(Bytes payload) {
   return hash;
 }
 
+// What a recording takes from the head: a block again with these is the same stream.
+bool IsSameStream(const StreamAttr& a, const StreamAttr& b) {
+  return a.video_codec == b.video_codec && a.resolution == b.resolution && a.audio_codec == b.audio_codec &&
+         std::memcmp(a.audio_params, b.audio_params, sizeof a.audio_params) == 0;
+}
+
 }  // namespace
 
 bool StreamRecorder::Start(const std::string& path) {
@@ -22,7 +29,8 @@ bool StreamRecorder::Start(const std::string& path) {
   std::unique_ptr<CRecWriter> writer = CRecWriter::CreateRecWriter(path);
   if (!writer->OpenWriter(path)) return false;
   writer_ = std::move(writer);
-  refused_.fill(std::nullopt);
+  head_ = {};
+  lost_ = false;
   WriteHead();
   return IsRecording();
 }
@@ -30,7 +38,7 @@ bool StreamRecorder::Start(const std::string& path) {
 bool StreamRecorder::Stop() {
   CAutoLock guard(&lock_);
   const std::unique_ptr<CRecWriter> writer = std::move(writer_);
-  return writer && writer->CloseWriter();
+  return writer && writer->CloseWriter() && !lost_;
 }
 
 bool StreamRecorder::IsRecording() const {
@@ -42,49 +50,54 @@ void StreamRecorder::OnStreamAttr(const StreamAttr& attr) {
   // A damaged stream may carry such a block; it tells nothing of the stream, and the valid one kept still holds.
   if (!IsValidStreamAttr(attr)) return;
   CAutoLock guard(&lock_);
-  if (IsValidStreamAttr(attr_)) Stop();
   attr_ = attr;
-  WriteHead();
+  if (!IsValidStreamAttr(head_)) return WriteHead();
+  if (!IsSameStream(head_, attr)) Stop();
 }
 
 void StreamRecorder::OnFrame(FrameType type, uint64_t stamp, Bytes payload, bool refused) {
+  const std::optional<Medium> medium = MediumOf(type);
+  if (!medium) return;
   CAutoLock guard(&lock_);
-  std::optional<uint64_t> checksum;
-  const Marks::iterator mark = FindRefused(type, stamp, payload, &checksum);
-  const bool written_before = mark != refused_.end();
-  if (written_before && !refused) mark->reset();
-  if (!writer_) return;
-  // One packet of sound that an MP4 writer can't decode is no reason to lose all that follows. When it is the disk that
-  // fails, the next picture shows it.
-  if (!written_before && !writer_->WriteFrame(type, stamp, payload, nullptr) && IsVideoFrame(type))
-    return StopAfterFailure();
-  if (!refused) return;
-  if (!checksum) checksum = Checksum(payload);
-  Remember(mark, {type, stamp, payload.size(), *checksum, ++refusals_});
+  std::optional<Offer>& mark = refused_[*medium];
+  const bool written_before = mark && IsOfferedAgain(*mark, type, stamp, payload);
+  // Taken at last, or given up on for a newer frame of its medium: either way it won't come again.
+  if (!written_before || !refused) mark.reset();
+  if (!writer_ || written_before) return;
+  if (writer_->WriteFrame(type, stamp, payload, nullptr)) {
+    if (refused) mark = Offer{type, stamp, payload.size(), Checksum(payload)};
+    return;
+  }
+  if (*medium != kSound) return StopAfterFailure();
+  // Offered again, it is tried again.
+  Log(kLogNotice, "%s a piece of sound can't be written", "StreamRecorder::OnFrame");
+  lost_ = true;
 }
 
-StreamRecorder::Marks::iterator StreamRecorder::FindRefused(FrameType type, uint64_t stamp, Bytes payload,
-                                                            std::optional<uint64_t>* checksum) {
-  // The bytes are read only for a frame that may be one of those.
-  return std::ranges::find_if(refused_, [&](const std::optional<Offer>& refused) {
-    if (!refused || refused->type != type || refused->stamp != stamp || refused->length != payload.size()) return false;
-    if (!*checksum) *checksum = Checksum(payload);
-    return refused->checksum == **checksum;
-  });
+std::optional<StreamRecorder::Medium> StreamRecorder::MediumOf(FrameType type) {
+  switch (WithoutChannel(type)) {
+    case ZOVORURE_FRAME_I:
+    case ZOVORURE_FRAME_P:
+      return kVideo;
+    case ZOVORURE_FRAME_AUDIO:
+      return kSound;
+    case ZOVORURE_FRAME_USER_DATA:
+      return kUserData;
+    default:
+      return std::nullopt;
+  }
 }
 
-void StreamRecorder::Remember(Marks::iterator mark, const Offer& offer) {
-  if (mark == refused_.end()) {
-    mark = std::ranges::find_if(refused_, [](const std::optional<Offer>& refused) { return !refused; });
-  }
-  if (mark == refused_.end()) {
-    mark = std::ranges::min_element(refused_, {}, [](const std::optional<Offer>& refused) { return refused->refusal; });
-  }
-  *mark = offer;
+// The bytes are read only for a frame that may be that one.
+bool StreamRecorder::IsOfferedAgain(const Offer& refused, FrameType type, uint64_t stamp, Bytes payload) {
+  return refused.type == type && refused.stamp == stamp && refused.length == payload.size() &&
+         refused.checksum == Checksum(payload);
 }
 
 void StreamRecorder::WriteHead() {
-  if (writer_ && IsValidStreamAttr(attr_) && !writer_->SetFileHead(BytesOf(attr_))) StopAfterFailure();
+  if (!writer_ || !IsValidStreamAttr(attr_)) return;
+  if (!writer_->SetFileHead(BytesOf(attr_))) return StopAfterFailure();
+  head_ = attr_;
 }
 
 void StreamRecorder::StopAfterFailure() {

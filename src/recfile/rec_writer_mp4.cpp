@@ -86,23 +86,26 @@ bool CRecWriterMp4::WriteFrame(FrameType type, uint64_t stamp, Bytes payload, Re
 bool CRecWriterMp4::WriteInTurn(bool video, FrameType type, uint64_t stamp, Bytes payload) {
   if (!open_->clock) return WriteVideo(payload, IsIFrame(type), stamp);  // the first picture starts the clock
   Recording::Waiting& waiting = video ? open_->waiting_video : open_->waiting_audio;
-  const bool written = !waiting.waits || WriteWaiting(video, open_->clock->ComesBack(video, waiting.stamp, stamp));
+  if (waiting.waits) WriteWaiting(video, open_->clock->ComesBack(video, waiting.stamp, stamp));
   if (open_->clock->IsLeap(video, stamp)) {
     waiting.waits = true;
     waiting.type = type;
     waiting.stamp = stamp;
     waiting.bytes.assign(payload.begin(), payload.end());
-    return written;
+    return true;
   }
-  return (video ? WriteVideo(payload, IsIFrame(type), stamp) : WriteAudio(payload, stamp, false)) && written;
+  return video ? WriteVideo(payload, IsIFrame(type), stamp) : WriteAudio(payload, stamp, false);
 }
 
+// The call that brought a waiting frame has reported it taken, so a failure to write it is the close's.
 bool CRecWriterMp4::WriteWaiting(bool video, bool in_place) {
   Recording::Waiting& waiting = video ? open_->waiting_video : open_->waiting_audio;
   if (!waiting.waits) return true;
   waiting.waits = false;
-  return video ? WriteVideo(waiting.bytes, IsIFrame(waiting.type), waiting.stamp, in_place)
-               : WriteAudio(waiting.bytes, waiting.stamp, in_place);
+  const bool written = video ? WriteVideo(waiting.bytes, IsIFrame(waiting.type), waiting.stamp, in_place)
+                             : WriteAudio(waiting.bytes, waiting.stamp, in_place);
+  open_->waiting_frame_lost |= !written;
+  return written;
 }
 
 bool CRecWriterMp4::WriteVideo(Bytes frame, bool key, uint64_t stamp, bool in_place) {
@@ -189,14 +192,15 @@ bool CRecWriterMp4::WriteGps(Bytes frame) {
 bool CRecWriterMp4::CloseWriter() {
   CAutoLock guard(&lock_);
   if (!open_) return true;
-  // Nothing came to say that a waiting stamp was damaged, so it is believed. A frame that fails is its own loss, and
-  // leaves the file as whole as a frame that WriteFrame refuses.
+  // Nothing came to say that a waiting stamp was damaged, so it is believed. A frame that fails leaves the rest of the
+  // file whole, and the result tells of its loss.
   WriteWaiting(true, false);
   WriteWaiting(false, false);
   const bool flushed = EndTranscoder();
   const bool saved = open_->use_muxlet ? MuxletSaveFile(open_->muxlet.get()) : open_->muxer.Close();
+  const bool whole = !open_->waiting_frame_lost;
   open_.reset();
-  return flushed && saved;
+  return flushed && saved && whole;
 }
 
 }  // namespace davoravevor

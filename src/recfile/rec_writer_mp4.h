@@ -54,6 +54,7 @@ class CRecWriterMp4 : public CRecWriter {
     bool use_muxlet = false;
     bool other_video_codec = false;
     bool first_i_frame_lost = false;  // then the frames up to the next are lost too, and say so
+    bool waiting_frame_lost = false;  // one that waited, after its call was reported
 
     // A frame whose stamp leaps ahead, until the next of its medium says whether that was a pause (see Mp4Clock).
     struct Waiting {

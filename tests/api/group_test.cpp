@@ -5,6 +5,8 @@
 
 #include "api/player_host.h"
 #include "support/files.h"
+#include "support/mp4_probe.h"
+#include "support/native_recording.h"
 #include "support/wait.h"
 #include "support/x_server.h"
 
@@ -158,6 +160,37 @@ TEST_F(Group, PassesOverADamagedAttributeBlock) {
   picture = PlayTo(picture + 10);
   EXPECT_LT(picture, kPictures / 2) << "no jump to the I-frame after the block";
   EXPECT_TRUE(AwaitAllAt(picture));
+}
+
+// A block for one channel reaches all, and one that is the same as before leaves every recording running.
+TEST_F(Group, RecordsEveryChannelThroughTheSameAttributesAgain) {
+  const TempDir dir;
+  const auto start = [&](const std::string& native, const std::string& mp4) {
+    EXPECT_EQ(ZOVORURE_MPBStartPlayRecord(group_, 0, (dir / native).c_str(), ZOVORURE_PATH_NARROW), 0);
+    EXPECT_EQ(ZOVORURE_MPBStartPlayRecord(group_, 1, (dir / mp4).c_str(), ZOVORURE_PATH_NARROW), 0);
+  };
+  const auto recording = [&](uint32_t index) { return ZOVORURE_MPBGetPlayRecordStatus(group_, index) == 0; };
+  StreamAttr same = stream_.attr;
+  EXPECT_EQ(ZOVORURE_MPBSetStreamAttr(group_, kAll, &same, sizeof same), 0);  // what an MP4 file begins with
+  start("a.rec", "a.mp4");
+  Feed(0, kPictures / 2);
+  EXPECT_EQ(ZOVORURE_MPBInputFrameData(group_, ids_[1], &same, sizeof same, ZOVORURE_FRAME_STREAM_ATTR, 0), 0);
+  EXPECT_EQ(ZOVORURE_MPBSetStreamAttr(group_, 1, &same, sizeof same), 0);
+  EXPECT_EQ(ZOVORURE_MPBSetStreamAttr(group_, kAll, &same, sizeof same), 0);
+  EXPECT_TRUE(recording(0) && recording(1));
+  Feed(kPictures / 2, kPictures);
+  EXPECT_EQ(ZOVORURE_MPBStopPlayRecord(group_, 0), 0);
+  EXPECT_EQ(ZOVORURE_MPBStopPlayRecord(group_, 1), 0);
+  const std::vector<NativeRecord> records = ReadNativeRecording(dir / "a.rec").records;
+  EXPECT_EQ(std::ranges::count_if(records, [](const NativeRecord& record) { return record.IsVideo(); }), kPictures);
+  EXPECT_EQ(SamplesOf(dir / "a.mp4", 'v').size(), size_t{kPictures});
+
+  start("b.rec", "b.mp4");
+  StreamAttr other_sound = stream_.attr;
+  other_sound.audio_codec = ZOVORURE_AUDIO_G711U;
+  EXPECT_EQ(
+      ZOVORURE_MPBInputFrameData(group_, ids_[1], &other_sound, sizeof other_sound, ZOVORURE_FRAME_STREAM_ATTR, 0), 0);
+  EXPECT_FALSE(recording(0) || recording(1)) << "other sound ends the recordings of all channels";
 }
 
 TEST_F(Group, AddressesChannelsByIdAndByIndex) {

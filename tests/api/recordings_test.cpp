@@ -10,6 +10,7 @@
 #include "davoravevor/davoravevor.h"
 #include "support/files.h"
 #include "support/full_disk.h"
+#include "support/native_recording.h"
 
 namespace davoravevor::test {
 namespace {
@@ -204,6 +205,28 @@ TEST(Recordings, AFullDiskIsReportedAndLeavesAFileThatOpens) {
   ZOVORURE_Reader* reader = nullptr;
   ASSERT_EQ(ZOVORURE_OpenReader(&reader, (dir / "full").c_str()), 0);
   ZOVORURE_CloseReader(reader);
+}
+
+// A write that fails for a moment, for each kind of frame: its call says so, and the file holds what was reported.
+TEST(Recordings, ReportEachFrameThatCannotBeWrittenAtItsOwnCall) {
+  for (const uint32_t kind : {ZOVORURE_FRAME_I, ZOVORURE_FRAME_P, ZOVORURE_FRAME_AUDIO, ZOVORURE_FRAME_USER_DATA}) {
+    const TempDir dir;
+    const std::string path = dir / "a.rec";
+    ZOVORURE_Writer* writer = nullptr;
+    ASSERT_EQ(ZOVORURE_OpenWriter(&writer, path.c_str()), 0);
+    EXPECT_EQ(Write(writer, ZOVORURE_FRAME_I, 0), 0);
+    {
+      const FullDisk disk(ReadFile(path).size() + 8);
+      EXPECT_EQ(Write(writer, kind, 40), -1) << kind;
+    }
+    EXPECT_EQ(Write(writer, ZOVORURE_FRAME_P, 80), 0) << kind;
+    EXPECT_EQ(ZOVORURE_CloseWriter(writer), 0) << kind;
+    const NativeRecording recording = ReadNativeRecording(path);
+    ASSERT_EQ(recording.records.size(), 2U) << kind;
+    EXPECT_EQ(recording.records[0].type, 0x63643000U) << kind;
+    EXPECT_EQ(recording.records[1].type, 0x63643100U) << kind;
+    EXPECT_EQ(recording.records[1].stamp, 80000U) << kind;
+  }
 }
 
 TEST(Recordings, OneWriterServesSeveralThreads) {

@@ -7,6 +7,8 @@
 #include "api/player_host.h"
 #include "support/files.h"
 #include "support/full_disk.h"
+#include "support/mp4_probe.h"
+#include "support/native_recording.h"
 #include "support/sound_rig.h"
 #include "support/wait.h"
 
@@ -374,12 +376,14 @@ TEST(StreamRecording, KeepsWhatArrivesFromTheNextIFrameOn) {
   native.Feed(2);
   mp4.Feed(2);
   ASSERT_TRUE(mp4.AwaitPicture(19));
-  EXPECT_EQ(ZOVORURE_StopPlayRecord(mp4), 0);
+  EXPECT_EQ(ZOVORURE_StopPlayRecord(mp4), 1) << "the damaged sound is left out, and the end tells of it";
   EXPECT_EQ(HashesOf(ReferencePictures(dir / "b.mp4")), wanted);
 
   EXPECT_EQ(ZOVORURE_GetPlayRecordStatus(native), 0);
-  ZOVORURE_SetStreamAttr(native, &stream.attr, sizeof stream.attr);
-  EXPECT_EQ(ZOVORURE_GetPlayRecordStatus(native), 1) << "a second attribute block finishes the file";
+  StreamAttr other_sound = stream.attr;
+  other_sound.audio_codec = ZOVORURE_AUDIO_G711U;
+  ZOVORURE_SetStreamAttr(native, &other_sound, sizeof other_sound);
+  EXPECT_EQ(ZOVORURE_GetPlayRecordStatus(native), 1) << "attributes of other sound finish the file";
   Host playback(stream, dir / "a.rec");
   ZOVORURE_Play(playback);
   ASSERT_TRUE(playback.AwaitEnd());
@@ -411,8 +415,10 @@ TEST(StreamRecording, AnAttributeBlockWithoutItsMagicChangesNothing) {
     ASSERT_TRUE(host.AwaitPicture(49)) << name;
     EXPECT_EQ(ZOVORURE_StopPlayRecord(host), 0) << name;
     ASSERT_EQ(ZOVORURE_StartPlayRecord(host, (dir / "c.rec").c_str(), ZOVORURE_PATH_NARROW), 0);
-    ZOVORURE_SetStreamAttr(host, &stream.attr, sizeof stream.attr);
-    EXPECT_EQ(ZOVORURE_GetPlayRecordStatus(host), 1) << name << ": a valid block after the valid one ends the file";
+    StreamAttr other_sound = stream.attr;
+    other_sound.audio_codec = ZOVORURE_AUDIO_G711U;
+    ZOVORURE_SetStreamAttr(host, &other_sound, sizeof other_sound);
+    EXPECT_EQ(ZOVORURE_GetPlayRecordStatus(host), 1) << name << ": a valid block of other sound ends the file";
 
     const std::pair<const char*, std::vector<size_t>> files[] = {
         {"a.rec", {reference.begin(), reference.begin() + 30}},
@@ -424,6 +430,63 @@ TEST(StreamRecording, AnAttributeBlockWithoutItsMagicChangesNothing) {
       EXPECT_TRUE(playback.AwaitEnd()) << name << " " << file;
       EXPECT_EQ(playback.ShownHashes(), wanted) << name << " " << file;
     }
+  }
+}
+
+// A camera sends its attributes again at each reconnection, in either way.
+TEST(StreamRecording, GoesOnThroughTheSameAttributesAgain) {
+  for (const ClipCodec codec : {ClipCodec::kH264, ClipCodec::kH265}) {
+    const Stream stream({.codec = codec, .frames = 50, .gop = 10, .fps = 100});
+    for (const uint32_t mode : {ZOVORURE_STREAM_LIVE, ZOVORURE_STREAM_TEMP_FILE, ZOVORURE_STREAM_DIRECT}) {
+      for (const std::string name : {"a.rec", "a.mp4"}) {
+        for (const bool as_frame : {false, true}) {
+          const std::string what = std::string(codec == ClipCodec::kH265 ? "H.265" : "H.264") + ", mode " +
+                                   std::to_string(mode) + ", " + name + (as_frame ? ", as a frame" : "");
+          const TempDir dir;
+          const Host host(stream, mode);
+          ASSERT_EQ(ZOVORURE_StartPlayRecord(host, (dir / name).c_str(), ZOVORURE_PATH_NARROW), 0) << what;
+          for (int part = 0; part < 5; ++part) {
+            const StreamAttr& same = stream.attr;
+            EXPECT_EQ(as_frame ? ZOVORURE_InputFrameData(host, &same, sizeof same, ZOVORURE_FRAME_STREAM_ATTR, 0)
+                               : ZOVORURE_SetStreamAttr(host, &same, sizeof same),
+                      0)
+                << what;
+            host.Feed(part * 10, part * 10 + 10);
+          }
+          EXPECT_EQ(ZOVORURE_GetPlayRecordStatus(host), 0) << what;
+          EXPECT_EQ(ZOVORURE_StopPlayRecord(host), 0) << what;
+          const size_t pictures =
+              name == "a.mp4" ? SamplesOf(dir / name, 'v').size() : ReadNativeRecording(dir / name).records.size();
+          EXPECT_EQ(pictures, 50U) << what;
+        }
+      }
+    }
+  }
+}
+
+// Nothing of a frame of a type that no recording holds reaches the file, in any mode.
+TEST(StreamRecording, LeavesOutFramesOfUnknownTypes) {
+  const Stream stream({.frames = 20, .gop = 10, .fps = 100});
+  const uint8_t odd[40] = {0x5A};
+  for (const uint32_t mode : {ZOVORURE_STREAM_LIVE, ZOVORURE_STREAM_TEMP_FILE, ZOVORURE_STREAM_DIRECT}) {
+    const TempDir dir;
+    const Host host(stream, mode);
+    ASSERT_EQ(ZOVORURE_StartPlayRecord(host, (dir / "a.rec").c_str(), ZOVORURE_PATH_NARROW), 0);
+    for (size_t i = 0; i < stream.frames.size(); ++i) {
+      host.Feed(i, i + 1);
+      for (const uint32_t type : {3U, 0x12345678U, 0x63643330U, 0x63643831U}) {
+        const int wanted = mode == ZOVORURE_STREAM_TEMP_FILE ? 0 : -1;
+        EXPECT_EQ(ZOVORURE_InputFrameData(host, odd, sizeof odd, type, stream.frames[i].stamp), wanted) << mode;
+      }
+    }
+    EXPECT_EQ(ZOVORURE_StopPlayRecord(host), 0);
+    const NativeRecording recording = ReadNativeRecording(dir / "a.rec");
+    std::vector<std::vector<uint8_t>> records, sent;
+    for (const NativeRecord& record : recording.records) records.push_back(record.payload);
+    for (const Frame& frame : stream.frames) sent.push_back(frame.data);
+    EXPECT_EQ(records.size(), sent.size()) << "mode " << mode;
+    EXPECT_TRUE(records == sent) << "mode " << mode;
+    EXPECT_EQ(recording.index.size(), 2U) << "mode " << mode << ": the I-frames alone";
   }
 }
 

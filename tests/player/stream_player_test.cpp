@@ -137,7 +137,26 @@ class RecordingBehindLiveStream : public BehindLiveStream {
     return frames;
   }
 
+  // Fills the video queue and the sound queue, so that both refuse.
+  void FillQueues() {
+    for (const std::vector<Frame>& filler : {video_filler_, sound_filler_}) {
+      for (const Frame& frame : filler) ASSERT_EQ(Input(frame), 0);
+    }
+  }
+
+  // What a file begins with once the queues are full.
+  Summary Filled() const {
+    Summary frames;
+    for (int i = 0; i < 3; ++i) Note(&frames, stream_.frames[i].data);
+    for (const std::vector<Frame>& filler : {video_filler_, sound_filler_}) {
+      for (const Frame& frame : filler) Note(&frames, frame.data);
+    }
+    return frames;
+  }
+
   const TempDir dir_;
+  const std::vector<Frame> video_filler_ = Filler(ZOVORURE_FRAME_P, 1, 800, kQueueBytes);
+  const std::vector<Frame> sound_filler_ = Filler(ZOVORURE_FRAME_AUDIO, stream_.StampOf(0), 3, 450000);
 };
 
 TEST_F(RecordingBehindLiveStream, KeepsAFrameOnceThatIsOfferedAgainAfterARefusal) {
@@ -197,11 +216,7 @@ TEST_F(RecordingBehindLiveStream, KeepsAFrameOnceThatIsOfferedAgainAfterARefusal
 
 TEST_F(RecordingBehindLiveStream, KeepsAWaitingFrameOnceWhileAnotherIsRefusedAgainAndAgain) {
   Open();
-  const std::vector<Frame> pictures = Filler(ZOVORURE_FRAME_P, 1, 800, kQueueBytes);
-  const std::vector<Frame> sound = Filler(ZOVORURE_FRAME_AUDIO, stream_.StampOf(0), 3, 450000);
-  for (const std::vector<Frame>& filler : {pictures, sound}) {
-    for (const Frame& frame : filler) ASSERT_EQ(Input(frame), 0);
-  }
+  ASSERT_NO_FATAL_FAILURE(FillQueues());
   const Frame picture = {ZOVORURE_FRAME_P, 2, Payload(64, 1)};
   const Frame piece = {ZOVORURE_FRAME_AUDIO, stream_.StampOf(0), Payload(150000, 3)};
   ASSERT_EQ(Input(picture), -3);
@@ -211,14 +226,39 @@ TEST_F(RecordingBehindLiveStream, KeepsAWaitingFrameOnceWhileAnotherIsRefusedAga
   ASSERT_EQ(Input(piece), 0);
   ASSERT_EQ(Input(picture), 0);
 
-  Summary wanted;
-  for (int i = 0; i < 3; ++i) Note(&wanted, stream_.frames[i].data);
-  for (const std::vector<Frame>& filler : {pictures, sound}) {
-    for (const Frame& frame : filler) Note(&wanted, frame.data);
-  }
+  Summary wanted = Filled();
   Note(&wanted, picture.data);
   Note(&wanted, piece.data);
   EXPECT_EQ(Recorded(), wanted);
+}
+
+// Many hosts give up on refused sound and send the next piece, while they offer a refused picture again.
+TEST_F(RecordingBehindLiveStream, KeepsAWaitingPictureOnceWhileRefusedSoundIsGivenUpOn) {
+  for (const int rounds : {1, 4}) {
+    for (const int given_up : {7, 8}) {
+      Open();
+      ASSERT_NO_FATAL_FAILURE(FillQueues());
+      const Frame picture = {ZOVORURE_FRAME_P, 2, Payload(64, 1)};
+      std::vector<Frame> dropped;
+      for (int round = 0; round < rounds; ++round) {
+        ASSERT_EQ(Input(picture), -3);
+        for (int piece = 0; piece < given_up; ++piece) {
+          const auto number = static_cast<uint8_t>(dropped.size());
+          dropped.push_back({ZOVORURE_FRAME_AUDIO, stream_.StampOf(0) + number * 1000U, Payload(150000, number)});
+          ASSERT_EQ(Input(dropped.back()), -3);
+        }
+      }
+      player_->SetPlayBuffer(2 * kQueueBytes);
+      ASSERT_EQ(Input(picture), 0);
+
+      Summary wanted = Filled();
+      Note(&wanted, picture.data);
+      for (const Frame& frame : dropped) Note(&wanted, frame.data);
+      const Summary recorded = Recorded();
+      EXPECT_EQ(recorded.size(), wanted.size()) << rounds << " rounds of " << given_up;
+      EXPECT_EQ(recorded, wanted) << rounds << " rounds of " << given_up;
+    }
+  }
 }
 
 // A stream that is recorded while it is played back from its temporary file, on the clock of the wall.

@@ -12,6 +12,8 @@
 #include "recordings.h"
 #include "support/files.h"
 #include "support/full_disk.h"
+#include "support/mp4_probe.h"
+#include "support/video_clip.h"
 #include "support/wait.h"
 
 namespace davoravevor::test {
@@ -282,6 +284,58 @@ TEST_F(Writer, StopsShortOf4GiBAndStillCloses) {
   ASSERT_TRUE(file.WriteAt(0, head) && file.WriteAt(kStart + 968, Framed(frames[1])));
   EXPECT_FALSE(writer_->OpenWriterEx(path_));
   EXPECT_EQ(ReadAll(path_).size(), 3U);
+}
+
+// A picture whose stamp leaps ahead waits for the next, which tells a pause from a damaged stamp. Each call reports its
+// own frame; a frame that waited and then can't be written is a loss that the close reports.
+TEST(Mp4RecordingWriter, GivesEachCallItsOwnResultAndTheCloseTheLossOfAFrameThatWaited) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<uint64_t, bool>> pictures;  // ms after the I-frame, and whether it is damaged
+    std::vector<bool> written;                        // the result of each call
+    bool closes;
+    size_t stored;  // pictures that the file holds
+  };
+  const Case cases[] = {
+      {"a damaged one waits, and the next agrees",
+       {{40, false}, {2000, true}, {2040, false}, {2080, false}},
+       {true, true, true, true},
+       false,
+       4},
+      {"a damaged one waits, and the next waits too",
+       {{40, false}, {2000, true}, {5000, false}, {5040, false}},
+       {true, true, true, true},
+       false,
+       4},
+      {"a damaged one waits for the close", {{40, false}, {2000, true}}, {true, true}, false, 2},
+      {"a damaged one is written at once", {{40, false}, {80, true}, {120, false}}, {true, false, true}, true, 3},
+      {"a pause", {{40, false}, {2000, false}, {2040, false}}, {true, true, true}, true, 4},
+  };
+  const Blob damaged(200, 0x11);  // no start code
+  for (const ClipCodec codec : {ClipCodec::kH264, ClipCodec::kH265}) {
+    const VideoClip clip = MakeClip({.codec = codec, .frames = 5, .gop = 5});
+    StreamAttr attr{};
+    attr.magic = ZOVORURE_STREAM_ATTR_MAGIC;
+    attr.video_codec = codec == ClipCodec::kH265 ? ZOVORURE_VIDEO_H265 : ZOVORURE_VIDEO_H264;
+    for (const Case& c : cases) {
+      const std::string what = std::string(codec == ClipCodec::kH265 ? "H.265: " : "H.264: ") + c.name;
+      const TempDir dir;
+      const std::string path = dir / "a.mp4";
+      const std::unique_ptr<CRecWriter> writer = CRecWriter::CreateRecWriter(path);
+      ASSERT_TRUE(writer->OpenWriter(path));
+      ASSERT_TRUE(writer->SetFileHead(BytesOf(attr)));
+      ASSERT_TRUE(writer->WriteFrame(ZOVORURE_FRAME_I, kSecond, clip.frames[0].data, nullptr)) << what;
+      std::vector<bool> written;
+      for (size_t i = 0; i < c.pictures.size(); ++i) {
+        const auto [ms, is_damaged] = c.pictures[i];
+        const Bytes payload = is_damaged ? Bytes(damaged) : Bytes(clip.frames[i + 1].data);
+        written.push_back(writer->WriteFrame(ZOVORURE_FRAME_P, kSecond + ms * 1000, payload, nullptr));
+      }
+      EXPECT_EQ(written, c.written) << what;
+      EXPECT_EQ(writer->CloseWriter(), c.closes) << what;
+      EXPECT_EQ(SamplesOf(path, 'v').size(), c.stored) << what;
+    }
+  }
 }
 
 }  // namespace
