@@ -1,0 +1,128 @@
+// Sound of a live stream, played on a real sound server in real time.
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "api/player_host.h"
+#include "support/sound_rig.h"
+
+namespace davoravevor::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kFps = 25;
+constexpr int kRealTimeSeconds = 8;
+constexpr uint32_t kAac = ZOVORURE_AUDIO_AAC_8000;
+
+struct DelayCase {
+  uint32_t codec;
+  uint32_t min_ms;  // 0: the delays that the player starts with
+  uint32_t max_ms;
+  int backlog_seconds;  // sent at once, before the rest comes in real time
+};
+
+uint32_t RateOf(uint32_t codec) {
+  return codec == ZOVORURE_AUDIO_PCM_16000 || codec == ZOVORURE_AUDIO_AAC_16000 ? 16000 : 8000;
+}
+
+std::string NameOf(const testing::TestParamInfo<DelayCase>& info) {
+  const DelayCase& c = info.param;
+  const std::string delays = c.min_ms == 0 ? "Default" : std::to_string(c.min_ms) + "To" + std::to_string(c.max_ms);
+  return "Codec" + std::to_string(c.codec) + "Delays" + delays + "Backlog" + std::to_string(c.backlog_seconds) + "s";
+}
+
+// What the sound callback was handed, and the stamp of the picture on screen then.
+struct Handed {
+  uint64_t stamp;
+  uint64_t end;  // of the frame's sound
+  uint64_t on_screen;
+};
+
+class LiveSound : public testing::TestWithParam<DelayCase> {
+ protected:
+  static void OnSound(int16_t*, uint32_t count, uint16_t channels, uint16_t, uint32_t rate, uint64_t stamp,
+                      void* user) {
+    auto* self = static_cast<LiveSound*>(user);
+    uint64_t on_screen = 0;
+    ZOVORURE_GetPlayStamp(*self->host_, &on_screen);
+    const std::lock_guard lock(self->mutex_);
+    self->handed_.push_back({stamp, stamp + uint64_t{count} * 1'000'000 / std::max(channels * rate, 1U), on_screen});
+  }
+
+  // The backlog at once, then each frame at its time.
+  void Play() {
+    const DelayCase& c = GetParam();
+    const uint32_t rate = RateOf(c.codec);
+    stream_.AddSound(c.codec, Voice(rate, rate * (c.backlog_seconds + kRealTimeSeconds)), rate);
+    host_.emplace(stream_, ZOVORURE_STREAM_LIVE, 4 << 20);
+    if (c.min_ms != 0) {
+      ASSERT_EQ(ZOVORURE_SetDelayTime(*host_, c.min_ms, c.max_ms), 0);
+    }
+    ZOVORURE_SetAudioDecDataCallBack(*host_, OnSound, this);
+    ZOVORURE_PlaySound(*host_);
+
+    const uint64_t live_from = stream_.StampOf(kFps * c.backlog_seconds);
+    const auto start = std::chrono::steady_clock::now();
+    for (const Frame& frame : stream_.frames) {
+      if (frame.stamp > live_from) {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(frame.stamp - live_from));
+      }
+      EXPECT_EQ(host_->Input(frame), 0);
+    }
+    ZOVORURE_SetAudioDecDataCallBack(*host_, nullptr, nullptr);
+  }
+
+  std::vector<Handed> HandedWithPictures() const {
+    const std::lock_guard lock(mutex_);
+    std::vector<Handed> handed;
+    std::ranges::copy_if(handed_, std::back_inserter(handed), [](const Handed& each) { return each.on_screen != 0; });
+    return handed;
+  }
+
+  SoundRig rig_;
+  Stream stream_{ClipOptions{.width = 128,
+                             .height = 128,
+                             .frames = kFps * (GetParam().backlog_seconds + kRealTimeSeconds),
+                             .gop = kFps,
+                             .fps = kFps}};
+  std::optional<Host> host_;
+  mutable std::mutex mutex_;
+  std::vector<Handed> handed_;
+};
+
+// Sound is handed to the loudspeaker ahead of the time when it is heard, and the picture on screen stays there for a
+// frame's time, so sound may begin up to 0.1 s after that. Sound that lags is heard later still; the loudspeaker's
+// buffers take up to half a second.
+TEST_P(LiveSound, IsHandedToTheLoudspeakerWithThePictureOnScreen) {
+  Play();
+  const std::vector<Handed> handed = HandedWithPictures();
+  ASSERT_GE(handed.size(), 20U);
+  constexpr int64_t kPictureMs = 1000 / kFps;
+  std::vector<int64_t> ahead_ms;  // of the end of the picture on screen, or when negative, behind its start
+  for (const Handed& each : handed) {
+    const auto ms = [](uint64_t a, uint64_t b) { return (static_cast<int64_t>(a - b)) / 1000; };
+    ahead_ms.push_back(each.stamp > each.on_screen ? ms(each.stamp, each.on_screen) - kPictureMs
+                                                   : std::min<int64_t>(ms(each.end, each.on_screen), 0));
+  }
+  EXPECT_THAT(ahead_ms, testing::Each(testing::AllOf(testing::Ge(-500), testing::Le(100))))
+      << testing::PrintToString(ahead_ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delays, LiveSound,
+    testing::Values(DelayCase{kAac, 0, 0, 0}, DelayCase{kAac, 0, 0, 5}, DelayCase{kAac, 0, 0, 8},
+                    DelayCase{kAac, 1500, 4000, 0}, DelayCase{kAac, 1500, 4000, 5}, DelayCase{kAac, 1000, 3000, 0},
+                    DelayCase{kAac, 1000, 3000, 5}, DelayCase{kAac, 500, 3000, 0}, DelayCase{kAac, 500, 3000, 5},
+                    DelayCase{ZOVORURE_AUDIO_G711A, 0, 0, 0}, DelayCase{ZOVORURE_AUDIO_G711A, 0, 0, 5},
+                    DelayCase{ZOVORURE_AUDIO_AAC_16000, 0, 0, 0}, DelayCase{ZOVORURE_AUDIO_AAC_16000, 0, 0, 8},
+                    DelayCase{ZOVORURE_AUDIO_PCM_16000, 0, 0, 0}, DelayCase{ZOVORURE_AUDIO_PCM_16000, 1500, 4000, 5}),
+    NameOf);
+
+}  // namespace
+}  // namespace davoravevor::test
