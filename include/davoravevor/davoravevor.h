@@ -871,7 +871,10 @@ ZOVORURE_API int ZOVORURE_SetDecodeVideo(PlayHandle* handle, uint32_t on);
 ZOVORURE_API int ZOVORURE_CaptureBMP(PlayHandle* handle, const char* path);
 ZOVORURE_API int ZOVORURE_CaptureJPEG(PlayHandle* handle, const char* path);
 
-/* Switch sound on and off; it is off at first. 1 when it was so already. A missing loudspeaker is no error. */
+/* Switch sound on and off; it is off at first. 1 when it was so already. A missing loudspeaker is no error. Sound is
+ * heard with the picture on screen: in ZOVORURE_STREAM_LIVE it waits out the delay with its pictures, and sound that
+ * falls well behind the picture is dropped. Sound of a stream that no loudspeaker plays and no picture goes with, as
+ * from a camera that sends sound alone, never fills its queue: the oldest makes room, and every frame is taken. */
 ZOVORURE_API int ZOVORURE_PlaySound(PlayHandle* handle);
 ZOVORURE_API int ZOVORURE_StopSound(PlayHandle* handle);
 

@@ -195,15 +195,16 @@ void CWaveOut::TrimSource(CFrameBuffer& source, uint64_t stamp, uint32_t frames_
   const auto per_second = static_cast<int>(frames_per_second);
   const int quarter_second = per_second / 4;
 
+  const uint64_t sync_stamp = sync_stamp_;
   Log(kLogNotice, "%s GetFrameNum:%d, nFramePreSecond:%d", kWriter, source.GetFrameNum(), per_second);
-  if (source.GetFrameNum() >= per_second * 3 / 2) {
+  // Sound that waits with the pictures of a player's delay is not piled up: it would be heard before them.
+  if (sync_stamp == 0 && source.GetFrameNum() >= per_second * 3 / 2) {
     source.ReserveFrameEx(quarter_second);
     Log(kLogNotice, "%s GetFrameNum()/nFramePreSecond >  ReserveFrameEx %d", kWriter, source.GetFrameNum());
   }
 
   const uint32_t span_ms = source.GetFrameSpan().value_or(0);
   const int32_t max_cache_ms = max_cache_ms_;
-  const uint64_t sync_stamp = sync_stamp_;
   if (max_cache_ms >= 1) {
     if (static_cast<int32_t>(span_ms) <= max_cache_ms) return;
     source.ReserveFrameEx(quarter_second);

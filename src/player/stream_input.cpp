@@ -86,6 +86,11 @@ int CPlayerStream::InputAudioFrame(FrameType type, uint64_t stamp, Bytes payload
     audio_queue_.Reset();
     ReopenSound();
   }
+  // Sound that no loudspeaker takes and no picture drops as it is shown would stay queued for good, and refuse all that
+  // comes after it; the oldest makes room instead.
+  if (!wave_out_.IsOpen() && IsVideoDry()) {
+    while (std::ssize(payload) > audio_queue_.GetFreeBytes() && audio_queue_.ReadFrame()) continue;
+  }
   if (std::ssize(payload) > audio_queue_.GetFreeBytes()) return ZOVORURE_BUFFER_FULL;
   QueueStreamAudio(audio_queue_, audio_codec_, type, stamp, payload);
   if (mode_ == ZOVORURE_STREAM_LIVE) play_thread_.Wake();

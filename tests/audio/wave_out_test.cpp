@@ -152,6 +152,10 @@ TEST_F(WaveOut, TrimsTheQueueByCountSpanAndLag) {
       {31, 100, 0, 11600000, true, 5},
       {31, 100, 0, 9899999, false, 31},
       {31, 100, 5000, 10 * kSecond, false, 31},
+      // Sound that waits with the pictures of a player's delay, from the picture on screen on
+      {75, 40, 0, 9100000, true, 75},
+      {75, 1, 0, 9100000, false, 75},
+      {75, 40, 0, 12 * kSecond, true, 2},
   };
   const auto frames_left = [&](const Case& test, uint32_t after_ms) {
     queue_.Reset();

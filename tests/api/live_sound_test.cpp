@@ -1,0 +1,232 @@
+// Sound of a live stream, played on a real sound server in real time.
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "api/player_host.h"
+#include "support/files.h"
+#include "support/sound_rig.h"
+
+namespace davoravevor::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kFps = 25;
+constexpr int kRealTimeSeconds = 8;
+constexpr uint32_t kAac = ZOVORURE_AUDIO_AAC_8000;
+
+struct DelayCase {
+  uint32_t codec;
+  uint32_t min_ms;  // 0: the delays that the player starts with
+  uint32_t max_ms;
+  int backlog_seconds;  // sent at once, before the rest comes in real time
+};
+
+uint32_t RateOf(uint32_t codec) {
+  return codec == ZOVORURE_AUDIO_PCM_16000 || codec == ZOVORURE_AUDIO_AAC_16000 ? 16000 : 8000;
+}
+
+std::string NameOf(const testing::TestParamInfo<DelayCase>& info) {
+  const DelayCase& c = info.param;
+  const std::string delays = c.min_ms == 0 ? "Default" : std::to_string(c.min_ms) + "To" + std::to_string(c.max_ms);
+  return "Codec" + std::to_string(c.codec) + "Delays" + delays + "Backlog" + std::to_string(c.backlog_seconds) + "s";
+}
+
+// What the sound callback was handed, and the stamp of the picture on screen then.
+struct Handed {
+  uint64_t stamp;
+  uint64_t end;  // of the frame's sound
+  uint64_t on_screen;
+};
+
+class LiveSound : public testing::TestWithParam<DelayCase> {
+ protected:
+  static void OnSound(int16_t*, uint32_t count, uint16_t channels, uint16_t, uint32_t rate, uint64_t stamp,
+                      void* user) {
+    auto* self = static_cast<LiveSound*>(user);
+    uint64_t on_screen = 0;
+    ZOVORURE_GetPlayStamp(*self->host_, &on_screen);
+    const std::lock_guard lock(self->mutex_);
+    self->handed_.push_back({stamp, stamp + uint64_t{count} * 1'000'000 / std::max(channels * rate, 1U), on_screen});
+  }
+
+  // The backlog at once, then each frame at its time.
+  void Play() {
+    const DelayCase& c = GetParam();
+    const uint32_t rate = RateOf(c.codec);
+    stream_.AddSound(c.codec, Voice(rate, rate * (c.backlog_seconds + kRealTimeSeconds)), rate);
+    host_.emplace(stream_, ZOVORURE_STREAM_LIVE, 4 << 20);
+    if (c.min_ms != 0) {
+      ASSERT_EQ(ZOVORURE_SetDelayTime(*host_, c.min_ms, c.max_ms), 0);
+    }
+    ZOVORURE_SetAudioDecDataCallBack(*host_, OnSound, this);
+    ZOVORURE_PlaySound(*host_);
+
+    const uint64_t live_from = stream_.StampOf(kFps * c.backlog_seconds);
+    const auto start = std::chrono::steady_clock::now();
+    for (const Frame& frame : stream_.frames) {
+      if (frame.stamp > live_from) {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(frame.stamp - live_from));
+      }
+      EXPECT_EQ(host_->Input(frame), 0);
+    }
+    ZOVORURE_SetAudioDecDataCallBack(*host_, nullptr, nullptr);
+  }
+
+  std::vector<Handed> HandedWithPictures() const {
+    const std::lock_guard lock(mutex_);
+    std::vector<Handed> handed;
+    std::ranges::copy_if(handed_, std::back_inserter(handed), [](const Handed& each) { return each.on_screen != 0; });
+    return handed;
+  }
+
+  SoundRig rig_;
+  Stream stream_{ClipOptions{.width = 128,
+                             .height = 128,
+                             .frames = kFps * (GetParam().backlog_seconds + kRealTimeSeconds),
+                             .gop = kFps,
+                             .fps = kFps}};
+  std::optional<Host> host_;
+  mutable std::mutex mutex_;
+  std::vector<Handed> handed_;
+};
+
+// Sound is handed to the loudspeaker ahead of the time when it is heard, and the picture on screen stays there for a
+// frame's time, so sound may begin up to 0.1 s after that. Sound that lags is heard later still; the loudspeaker's
+// buffers take up to half a second.
+TEST_P(LiveSound, IsHandedToTheLoudspeakerWithThePictureOnScreen) {
+  Play();
+  const std::vector<Handed> handed = HandedWithPictures();
+  ASSERT_GE(handed.size(), 20U);
+  constexpr int64_t kPictureMs = 1000 / kFps;
+  std::vector<int64_t> ahead_ms;  // of the end of the picture on screen, or when negative, behind its start
+  for (const Handed& each : handed) {
+    const auto ms = [](uint64_t a, uint64_t b) { return (static_cast<int64_t>(a - b)) / 1000; };
+    ahead_ms.push_back(each.stamp > each.on_screen ? ms(each.stamp, each.on_screen) - kPictureMs
+                                                   : std::min<int64_t>(ms(each.end, each.on_screen), 0));
+  }
+  // A busy machine may hold up a picture or the loudspeaker now and then.
+  const auto out_of_step = std::ranges::count_if(ahead_ms, [](int64_t ms) { return ms < -500 || ms > 100; });
+  EXPECT_LE(out_of_step, std::ssize(ahead_ms) / 20) << testing::PrintToString(ahead_ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delays, LiveSound,
+    testing::Values(DelayCase{kAac, 0, 0, 0}, DelayCase{kAac, 0, 0, 5}, DelayCase{kAac, 0, 0, 8},
+                    DelayCase{kAac, 1500, 4000, 0}, DelayCase{kAac, 1500, 4000, 5}, DelayCase{kAac, 1000, 3000, 0},
+                    DelayCase{kAac, 1000, 3000, 5}, DelayCase{kAac, 500, 3000, 0}, DelayCase{kAac, 500, 3000, 5},
+                    DelayCase{ZOVORURE_AUDIO_G711A, 0, 0, 0}, DelayCase{ZOVORURE_AUDIO_G711A, 0, 0, 5},
+                    DelayCase{ZOVORURE_AUDIO_AAC_16000, 0, 0, 0}, DelayCase{ZOVORURE_AUDIO_AAC_16000, 0, 0, 8},
+                    DelayCase{ZOVORURE_AUDIO_PCM_16000, 0, 0, 0}, DelayCase{ZOVORURE_AUDIO_PCM_16000, 1500, 4000, 5}),
+    NameOf);
+
+// The sound records of a recording, as docs/recording-format.md lays them out.
+std::vector<std::vector<uint8_t>> SoundRecordsOf(const std::filesystem::path& path) {
+  constexpr size_t kHead = 512, kVideoHead = 32, kOtherHead = 16;
+  constexpr uint32_t kIFrame = 0x63643000, kPFrame = 0x63643100, kSound = 0x62773100, kIndexTable = 0x08070621;
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<std::vector<uint8_t>> sound;
+  for (size_t at = kHead; at + kOtherHead <= bytes.size();) {
+    uint32_t type = 0, length = 0;
+    std::memcpy(&type, &bytes[at], 4);
+    std::memcpy(&length, &bytes[at + 4], 4);
+    if (type == kIndexTable) break;
+    const size_t head = type == kIFrame || type == kPFrame ? kVideoHead : kOtherHead;
+    if (at + head + length > bytes.size()) {
+      ADD_FAILURE() << "a record runs past the end at " << at;
+      break;
+    }
+    if (type == kSound) sound.emplace_back(&bytes[at + head], &bytes[at + head + length]);
+    at += head + (length + 7) / 8 * 8;
+  }
+  return sound;
+}
+
+// A camera that sends sound alone. Whether the sound is played or not, every frame is taken.
+struct AloneCase {
+  const char* name;
+  uint32_t mode;
+  bool sound_on;  // there is no loudspeaker, which is no error
+  uint32_t codec;
+  size_t frame_bytes;
+  int frames;
+  bool real_time;        // else all at once
+  bool after_a_picture;  // a single I-frame comes first, as from a camera whose video stopped
+};
+
+class SoundAlone : public testing::TestWithParam<AloneCase> {};
+
+TEST_P(SoundAlone, IsTakenAndRecordedWhole) {
+  const AloneCase& c = GetParam();
+  const TempDir dir;
+  Stream stream({.frames = 1});
+  stream.frames.clear();
+  stream.attr.audio_codec = c.codec;
+  const std::vector<uint8_t> noise = [] {
+    const Pcm pcm = Noise(1 << 16, 3000);
+    const std::span<const uint8_t> bytes = PcmBytes(pcm);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  }();
+  const uint64_t frame_us =
+      c.codec == ZOVORURE_AUDIO_PCM_16000 ? c.frame_bytes * 1'000'000 / 32000 : c.frame_bytes * 1'000'000 / 8000;
+  for (int i = 0; i < c.frames; ++i) {
+    const auto from = noise.begin() + static_cast<ptrdiff_t>(i * 17 % 4096);
+    stream.frames.push_back({ZOVORURE_FRAME_AUDIO, 1'000'000 + i * frame_us, {from, from + c.frame_bytes}});
+  }
+  if (c.after_a_picture) {
+    const Stream picture({.frames = 1});
+    stream.frames.insert(stream.frames.begin(), picture.frames[0]);
+  }
+  Host host(stream, c.mode);
+  if (c.sound_on) {
+    EXPECT_EQ(ZOVORURE_PlaySound(host), 0);
+  }
+  ASSERT_EQ(ZOVORURE_StartPlayRecord(host, (dir / "a.rec").c_str(), ZOVORURE_PATH_NARROW), 0);
+
+  int refused = 0;
+  if (c.after_a_picture) {
+    EXPECT_EQ(host.Input(stream.frames[0]), 0);
+    ASSERT_TRUE(host.AwaitPicture(0));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  for (const Frame& frame : std::span(stream.frames).subspan(c.after_a_picture)) {
+    if (c.real_time) std::this_thread::sleep_until(start + std::chrono::microseconds(frame.stamp - 1'000'000));
+    refused += host.Input(frame) != 0;
+  }
+  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(ZOVORURE_StopPlayRecord(host), 0);
+  if (!c.after_a_picture) return;  // a recording begins at its first picture
+  const std::vector<std::vector<uint8_t>> recorded = SoundRecordsOf(dir / "a.rec");
+  ASSERT_EQ(recorded.size(), stream.frames.size() - 1);
+  for (size_t i = 0; i < recorded.size(); ++i) ASSERT_EQ(recorded[i], stream.frames[i + 1].data) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, SoundAlone,
+    testing::Values(
+        AloneCase{"LiveG711", ZOVORURE_STREAM_LIVE, false, ZOVORURE_AUDIO_G711A, 800, 2000, false, false},
+        AloneCase{"DirectG711", ZOVORURE_STREAM_DIRECT, false, ZOVORURE_AUDIO_G711A, 800, 2000, false, false},
+        AloneCase{"TempFileG711", ZOVORURE_STREAM_TEMP_FILE, false, ZOVORURE_AUDIO_G711A, 800, 2000, false, false},
+        AloneCase{"LiveG711WithoutALoudspeaker", ZOVORURE_STREAM_LIVE, true, ZOVORURE_AUDIO_G711A, 800, 2000, false,
+                  false},
+        AloneCase{"DirectG726WithoutALoudspeaker", ZOVORURE_STREAM_DIRECT, true, ZOVORURE_AUDIO_VOICE_G726_40, 200,
+                  3000, false, false},
+        AloneCase{"LivePcmInRealTime", ZOVORURE_STREAM_LIVE, false, ZOVORURE_AUDIO_PCM_16000, 1280, 450, true, true},
+        AloneCase{"DirectG711AfterAPicture", ZOVORURE_STREAM_DIRECT, false, ZOVORURE_AUDIO_G711A, 800, 2000, false,
+                  true},
+        AloneCase{"LiveAacWithoutALoudspeakerAfterAPicture", ZOVORURE_STREAM_LIVE, true, ZOVORURE_AUDIO_AAC_8000, 300,
+                  2000, false, true}),
+    [](const auto& each) { return std::string(each.param.name); });
+
+}  // namespace
+}  // namespace davoravevor::test
