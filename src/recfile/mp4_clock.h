@@ -79,11 +79,11 @@ class Mp4Clock {
   // `length` is what a sound packet holds (0 for pictures and when unknown); `arrival` is the other medium's latest
   // time when the frame came.
   int64_t Time(Mp4Medium medium, uint64_t stamp, int64_t length, int64_t arrival) {
-    return Advance(&Of(medium), Of(OtherMedium(medium)), stamp, length, arrival);
+    return Counted(medium, Advance(&Of(medium), Of(OtherMedium(medium)), stamp, length, arrival));
   }
   // Where the medium expects its next frame: for a frame whose stamp was damaged.
   int64_t TimeInPlace(Mp4Medium medium, int64_t length, int64_t arrival) {
-    return InPlace(&Of(medium), length, arrival);
+    return Counted(medium, InPlace(&Of(medium), length, arrival));
   }
 
   // Whether a frame with this stamp must wait: it leaps more than a quarter of a second past where its medium expects
@@ -114,6 +114,10 @@ class Mp4Clock {
     int64_t length = 0;   // what the last sound packet holds; 0 for pictures
     int64_t arrival = 0;  // the other medium's latest time when the last stamp came
     int64_t lag = 0;      // of the last frame's time behind that arrival
+    // Frames of the other medium since the last of this one, and the time of the first: a silence lasts over several,
+    // while the other's time leaping in one frame is a pause of the other.
+    size_t others_since = 0;
+    int64_t others_from = 0;
     // The origin on which the last stamp stands when it fitted no clock: the next that agrees sets the clock to it.
     std::optional<uint64_t> stray;
     // The latest time when a picture lay more than a frame behind it: B-frames stamped with display times go back so
@@ -143,6 +147,11 @@ class Mp4Clock {
   static int64_t Advance(Track* own, const Track& other, uint64_t stamp, int64_t length, int64_t arrival);
   static int64_t PlaceByArrival(Track* own, const Track& other, uint64_t stamp, int64_t length, int64_t arrival);
 
+  int64_t Counted(Mp4Medium medium, int64_t time) {
+    Track& other = Of(OtherMedium(medium));
+    if (other.others_since++ == 0) other.others_from = Latest(medium);
+    return time;
+  }
   Track& Of(Mp4Medium medium) { return medium == Mp4Medium::kPictures ? video_ : audio_; }
   const Track& Of(Mp4Medium medium) const { return medium == Mp4Medium::kPictures ? video_ : audio_; }
 

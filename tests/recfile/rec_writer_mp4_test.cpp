@@ -388,6 +388,7 @@ struct Stamping {
   double silent_for = 0;           // for so long
   double back_behind = 0;          // by which its stamps lie behind their clock after that; ahead when negative
   bool back_goes_on = false;       // its stamps after the silence go on from where they stopped
+  int pictures_left_out = 0;       // the host sends no pictures from this one on, up to picture 100
 };
 
 constexpr double kHours = 3600;
@@ -475,6 +476,13 @@ const Stamping kStampings[] = {
     {.name = "back 0.6 s ahead", .silent_at = 2, .silent_for = 1, .back_behind = -0.6},
     {.name = "set back 2 s in 0.6 s of silence", .step_back = 2, .silent_at = 1.7, .silent_for = 0.6},
     {.name = "set back an hour in 0.6 s of silence", .step_back = kHours, .silent_at = 1.7, .silent_for = 0.6},
+    // Pictures that come back after more than a second, while the sound took a step.
+    {.name = "set back 2.5 s while pictures pause",
+     .step_back = 2.5,
+     .step_at = 3,
+     .sound_ends = 6,
+     .pictures = 150,
+     .pictures_left_out = 50},
 };
 
 void PrintTo(const Stamping& stamping, std::ostream* out) {
@@ -502,18 +510,31 @@ TEST_P(Mp4WriterWhateverTheStamps, KeepsEveryPictureAndAllSound) {
   const Stamping& stamping = std::get<1>(GetParam());
   const VideoClip clip =
       Clip({.width = 64, .height = 64, .frames = stamping.pictures, .gop = 25, .b_frames = stamping.b_frames});
-  const auto pictures = HashesOf(ReferencePictures(clip));
+  // The pictures that the host sends, and when.
+  std::vector<uint64_t> pictures;
+  std::vector<double> sent_at;
+  const auto all_pictures = HashesOf(ReferencePictures(clip));
+  const auto left_out = [&](size_t i) {
+    return stamping.pictures_left_out > 0 && i >= static_cast<size_t>(stamping.pictures_left_out) && i < 100;
+  };
+  for (size_t i = 0; i < all_pictures.size(); ++i) {
+    if (left_out(i)) continue;
+    pictures.push_back(all_pictures[i]);
+    sent_at.push_back(0.04 * static_cast<double>(i));
+  }
   const Sound aac = {ZOVORURE_AUDIO_AAC_8000, 8000, "adts"};  // frames 128 ms apart, and 64 ms in kAac
   for (const Sound& sound : {kG711, aac, kAac}) {
     SCOPED_TRACE(testing::Message() << "audio codec " << sound.codec);
     std::mt19937 random(1);
     std::uniform_real_distribution<double> wobble(-stamping.jitter, stamping.jitter);
     std::vector<std::pair<double, Frame>> arrivals;
-    for (const Frame& frame : FramesOf(clip)) {
-      const double arrival = 0.04 * static_cast<double>(arrivals.size());
-      arrivals.emplace_back(arrival, frame);
-      if (stamping.as_sent) arrivals.back().second.stamp = StampAt(arrival);
-      if (arrivals.size() > 1) arrivals.back().second.stamp += std::llround(wobble(random) * kSecond);
+    const Frames video = FramesOf(clip);
+    for (size_t i = 0; i < video.size(); ++i) {
+      const double arrival = 0.04 * static_cast<double>(i);
+      Frame frame = video[i];
+      if (stamping.as_sent) frame.stamp = StampAt(arrival);
+      if (i > 0) frame.stamp += std::llround(wobble(random) * kSecond);
+      if (!left_out(i)) arrivals.emplace_back(arrival, frame);
     }
     if (stamping.first_picture_early != 0)
       arrivals[0].second.stamp -= std::llround(stamping.first_picture_early * kSecond);
@@ -572,13 +593,13 @@ TEST_P(Mp4WriterWhateverTheStamps, KeepsEveryPictureAndAllSound) {
     EXPECT_NEAR(times[0], 0, 0.0001);
     const bool even = stamping.jitter == 0 && stamping.step_back == 0;
     for (size_t i = 1; i < times.size(); ++i) {
-      const double step = times[i] - times[i - 1];
-      EXPECT_THAT(step, testing::AllOf(testing::Gt(0), testing::Le(0.25))) << "before picture " << i;
+      const double step = times[i] - times[i - 1], pause = sent_at[i] - sent_at[i - 1] - 0.04;  // that the host made
+      EXPECT_THAT(step, testing::AllOf(testing::Gt(0), testing::Le(0.25 + pause))) << "before picture " << i;
       if (even) {
-        EXPECT_NEAR(step, 0.04, 0.0001) << "before picture " << i;
+        EXPECT_NEAR(step, 0.04 + pause, 0.0001) << "before picture " << i;
       }
     }
-    EXPECT_GT(times.back(), 0.04 * stamping.pictures - 0.25) << "pictures pile up";
+    EXPECT_GT(times.back(), sent_at.back() - 0.25) << "pictures pile up";
 
     // All the sound, and each piece of it with the pictures that came with it.
     const Pcm heard = SoundOf(path_);
@@ -592,11 +613,13 @@ TEST_P(Mp4WriterWhateverTheStamps, KeepsEveryPictureAndAllSound) {
       EXPECT_THAT(edges, Pointwise(DoubleNear(slack), wanted_edges));
     }
     // Where the pictures around a second stand against where they were sent, from the least to the most.
+    // While the host sends none, the sound is judged by the pictures nearest to it.
     const auto shifts_at = [&](double second) {
       std::pair<double, double> shifts = {INFINITY, -INFINITY};
+      const double nearest = *std::ranges::min_element(sent_at, {}, [&](double at) { return std::abs(at - second); });
       for (size_t i = 0; i < times.size(); ++i) {
-        if (std::abs(0.04 * static_cast<double>(i) - second) > 0.1) continue;
-        shifts = {std::min(shifts.first, times[i] - 0.04 * i), std::max(shifts.second, times[i] - 0.04 * i)};
+        if (std::abs(sent_at[i] - nearest) > 0.1) continue;
+        shifts = {std::min(shifts.first, times[i] - sent_at[i]), std::max(shifts.second, times[i] - sent_at[i])};
       }
       return shifts;
     };
@@ -608,7 +631,7 @@ TEST_P(Mp4WriterWhateverTheStamps, KeepsEveryPictureAndAllSound) {
       for (double sent = from + (from == heard_spans[0].first ? 0.05 : sound.frame_seconds()); sent + kPiece <= to;
            sent += kPiece) {
         SCOPED_TRACE(testing::Message() << "the sound sent at " << sent << " s");
-        const auto [least, most] = shifts_at(std::min(sent, times.size() * 0.04));
+        const auto [least, most] = shifts_at(std::min(sent, sent_at.back()));
         const auto piece = PcmView(speech).subspan(std::llround(sent * rate), std::llround(kPiece * rate));
         const auto place = PlaceOf(piece, heard, rate, sent + least - 0.4, sent + most + 0.4);
         ASSERT_TRUE(place) << "is lost";
