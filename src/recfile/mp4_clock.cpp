@@ -73,7 +73,7 @@ int64_t Mp4Clock::Track::Take(int64_t time, int64_t frame_length, int64_t arrive
   length = frame_length;
   arrival = arrived;
   lag = arrived - time;
-  others_since = 0;
+  others_from.reset();
   return time;
 }
 
@@ -112,9 +112,9 @@ void Mp4Clock::Track::Restart(uint64_t origin, const Track& other) {
 
 bool Mp4Clock::IsBackAfterSilence(const Track& own, const Track& other, int64_t arrival) {
   if (!own.latest) return true;
-  if (own.others_since < 2) return false;
-  if (own.reorders) return other.clock.steps > own.clock.steps && arrival - own.others_from > kMaxLag;
-  return arrival - own.others_from > kMaxStepBack;
+  if (!own.others_from) return false;
+  if (own.reorders) return other.clock.steps > own.clock.steps && arrival - *own.others_from > kMaxLag;
+  return arrival - *own.others_from > kMaxStepBack;
 }
 
 bool Mp4Clock::IsLeap(Mp4Medium medium, uint64_t stamp, int64_t arrival) const {

@@ -114,10 +114,9 @@ class Mp4Clock {
     int64_t length = 0;   // what the last sound packet holds; 0 for pictures
     int64_t arrival = 0;  // the other medium's latest time when the last stamp came
     int64_t lag = 0;      // of the last frame's time behind that arrival
-    // Frames of the other medium since the last of this one, and the time of the first: a silence lasts over several,
-    // while the other's time leaping in one frame is a pause of the other.
-    size_t others_since = 0;
-    int64_t others_from = 0;
+    // The time of the other medium's first frame after the last of this one: a silence of this one lasts from there,
+    // while the other's time leaping ahead by that frame is a pause of the other.
+    std::optional<int64_t> others_from;
     // The origin on which the last stamp stands when it fitted no clock: the next that agrees sets the clock to it.
     std::optional<uint64_t> stray;
     // The latest time when a picture lay more than a frame behind it: B-frames stamped with display times go back so
@@ -149,7 +148,7 @@ class Mp4Clock {
 
   int64_t Counted(Mp4Medium medium, int64_t time) {
     Track& other = Of(OtherMedium(medium));
-    if (other.others_since++ == 0) other.others_from = Latest(medium);
+    if (!other.others_from) other.others_from = Latest(medium);
     return time;
   }
   Track& Of(Mp4Medium medium) { return medium == Mp4Medium::kPictures ? video_ : audio_; }

@@ -431,6 +431,7 @@ const Stamping kStampings[] = {
     {.name = "one sound packet 0.5 s late", .sound_early = -0.5},
     {.name = "one sound packet an hour late", .sound_early = -kHours},
     // Silences between sound packets, as cameras that send no sound in silence make them.
+    {.name = "one sound packet, then 0.2 s of silence", .silent_at = 0.001, .silent_for = 0.2},
     {.name = "one sound packet, then 0.3 s of silence", .silent_at = 0.001, .silent_for = 0.3},
     {.name = "one sound packet, then 0.6 s of silence", .silent_at = 0.001, .silent_for = 0.6},
     {.name = "0.6 s of silence in the speech", .silent_at = 1, .silent_for = 0.6},
