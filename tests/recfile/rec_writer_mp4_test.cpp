@@ -393,6 +393,11 @@ struct Stamping {
 
 constexpr double kHours = 3600;
 
+// Sound silent from 2 s to 5 s while the pictures go on, and then back with its stamps this far behind its clock.
+constexpr Stamping BackAfterThreeSeconds(const char* name, double behind) {
+  return {.name = name, .sound_ends = 6, .pictures = 150, .silent_at = 2, .silent_for = 3, .back_behind = behind};
+}
+
 const Stamping kStampings[] = {
     {"set back 0.5 s", 0.5},
     {"set back 1 s", 1},
@@ -454,26 +459,16 @@ const Stamping kStampings[] = {
     {.name = "first sound packet 0.5 s late", .first_sound_early = -0.5},
     {.name = "first sound packet an hour early", .first_sound_early = kHours},
     // Sound that comes back after a silence, on stamps that fit no clock.
-    {.name = "back an hour behind",
-     .sound_ends = 6,
-     .pictures = 150,
-     .silent_at = 2,
-     .silent_for = 3,
-     .back_behind = kHours},
-    {.name = "back 2 s behind", .sound_ends = 6, .pictures = 150, .silent_at = 2, .silent_for = 3, .back_behind = 2},
+    BackAfterThreeSeconds("back an hour behind", kHours),
+    BackAfterThreeSeconds("back 2 s behind", 2),
     {.name = "back going on",
      .sound_ends = 5.5,
      .pictures = 150,
      .silent_at = 1,
      .silent_for = 3,
      .back_goes_on = true},
-    {.name = "back 10 s ahead", .sound_ends = 6, .pictures = 150, .silent_at = 2, .silent_for = 3, .back_behind = -10},
-    {.name = "back an hour ahead",
-     .sound_ends = 6,
-     .pictures = 150,
-     .silent_at = 2,
-     .silent_for = 3,
-     .back_behind = -kHours},
+    BackAfterThreeSeconds("back 10 s ahead", -10),
+    BackAfterThreeSeconds("back an hour ahead", -kHours),
     {.name = "back 0.6 s ahead", .silent_at = 2, .silent_for = 1, .back_behind = -0.6},
     {.name = "set back 2 s in 0.6 s of silence", .step_back = 2, .silent_at = 1.7, .silent_for = 0.6},
     {.name = "set back an hour in 0.6 s of silence", .step_back = kHours, .silent_at = 1.7, .silent_for = 0.6},
