@@ -15,6 +15,11 @@ int64_t Difference(uint64_t a, uint64_t b) {
   return static_cast<int64_t>(a - b);
 }
 
+// The same for times, which a wild stamp may put anywhere too.
+int64_t Minus(int64_t a, int64_t b) {
+  return Difference(static_cast<uint64_t>(a), static_cast<uint64_t>(b));
+}
+
 }  // namespace
 
 uint64_t Mp4Clock::SettledOrigin(std::span<const uint64_t> stamps) {
@@ -31,7 +36,7 @@ uint64_t Mp4Clock::MendedFirstStamp(std::span<const uint64_t> stamps, std::span<
   // Sound stands a steady time behind its arrival. The first is damaged when the two after it stand alike and it
   // doesn't: a silence after it would leave that time as it is.
   const auto lag_over = [&](size_t a, size_t b) {
-    return arrivals[a] - arrivals[b] - Difference(stamps[a], stamps[b]);
+    return Minus(Minus(arrivals[a], arrivals[b]), Difference(stamps[a], stamps[b]));
   };
   if (stamps.size() < kSettlingFrames) return stamps.empty() ? 0 : stamps[0];
   if (Distance(lag_over(1, 2), 0) > uint64_t{kMaxStepBack} || Distance(lag_over(0, 1), 0) <= uint64_t{kMaxStepBack}) {
@@ -72,7 +77,7 @@ int64_t Mp4Clock::Track::Take(int64_t time, int64_t frame_length, int64_t arrive
   latest = std::max(latest.value_or(time), time);
   length = frame_length;
   arrival = arrived;
-  lag = arrived - time;
+  lag = Minus(arrived, time);
   others_from.reset();
   return time;
 }
@@ -113,8 +118,8 @@ void Mp4Clock::Track::Restart(uint64_t origin, const Track& other) {
 bool Mp4Clock::IsBackAfterSilence(const Track& own, const Track& other, int64_t arrival) {
   if (!own.latest) return true;
   if (!own.others_from) return false;
-  if (own.reorders) return other.clock.steps > own.clock.steps && arrival - *own.others_from > kMaxLag;
-  return arrival - *own.others_from > kMaxStepBack;
+  const int64_t silence = Minus(arrival, *own.others_from);
+  return own.reorders ? other.clock.steps > own.clock.steps && silence > kMaxLag : silence > kMaxStepBack;
 }
 
 bool Mp4Clock::IsLeap(Mp4Medium medium, uint64_t stamp, int64_t arrival) const {
@@ -132,7 +137,8 @@ bool Mp4Clock::ComesBack(Mp4Medium medium, uint64_t leap, uint64_t next, size_t 
   if (!own.latest) return false;
   const int64_t held = own.reorders ? static_cast<int64_t>(waiting) * own.Frame() : sound_length;
   const int64_t time = own.TimeOn(own.clock.origin, next);
-  return time >= own.Lowest() && time < own.TimeOn(own.clock.origin, leap) + held - kMaxStepBack;
+  return time >= own.Lowest() &&
+         time < Minus(own.TimeOn(own.clock.origin, leap + static_cast<uint64_t>(held)), kMaxStepBack);
 }
 
 int64_t Mp4Clock::InPlace(Track* own, int64_t length, int64_t arrival) {
@@ -190,7 +196,7 @@ int64_t Mp4Clock::PlaceByArrival(Track* own, const Track& other, uint64_t stamp,
   // may stand on its own clock, on the other medium's step that this one hasn't followed, or on the clock that it left.
   // A first stamp may lie anywhere from what it holds before its arrival to a second around that.
   const bool first = !own->latest;
-  const int64_t wanted = arrival - (first ? length : own->lag);
+  const int64_t wanted = Minus(arrival, first ? length : own->lag);
   const auto tolerance = static_cast<uint64_t>(first || own->reorders ? kMaxLag : kMaxStepBack);
   const int64_t lowest = first ? INT64_MIN : own->reorders ? *own->latest : own->Expected() - kSoundJitter;
   const auto off = [&](int64_t time) {
