@@ -208,6 +208,13 @@ int64_t Mp4Clock::PlaceByArrival(Track* own, const Track& other, uint64_t stamp,
     if (time < lowest || off(time) > tolerance) return;
     if (!best || off(time) < off(own->TimeOn(*best, stamp))) best = origin;
   };
+  // Sound whose stamps go on without a gap was only held up on its way, by less than a second, when it arrived no
+  // further off than that.
+  const int64_t own_time = own->TimeOn(own->clock.origin, stamp);
+  if (!first && !own->reorders && own->Near(own_time) && own_time <= own->Expected() + kSoundJitter &&
+      off(own_time) <= uint64_t{kMaxLag}) {
+    return own->Take(own_time, length, arrival);
+  }
   consider(own->clock.origin);
   if (first || other.clock.steps > own->clock.steps) consider(JoinedOrigin(*own, other));
   if (own->before_step) consider(own->before_step->origin);

@@ -388,6 +388,8 @@ struct Stamping {
   double silent_for = 0;           // for so long
   double back_behind = 0;          // by which its stamps lie behind their clock after that; ahead when negative
   bool back_goes_on = false;       // its stamps after the silence go on from where they stopped
+  double held_up_at = 0;           // sound that would arrive from here on
+  double held_up_for = 0;          // arrives all at once after this long, as a link that stalls delivers it
   int pictures_left_out = 0;       // the host sends no pictures from this one on, up to picture 100
 };
 
@@ -472,6 +474,9 @@ const Stamping kStampings[] = {
     {.name = "back 0.6 s ahead", .silent_at = 2, .silent_for = 1, .back_behind = -0.6},
     {.name = "set back 2 s in 0.6 s of silence", .step_back = 2, .silent_at = 1.7, .silent_for = 0.6},
     {.name = "set back an hour in 0.6 s of silence", .step_back = kHours, .silent_at = 1.7, .silent_for = 0.6},
+    // Sound that a link holds up for a while and then delivers at once.
+    {.name = "sound held up 0.5 s", .held_up_at = 2, .held_up_for = 0.5},
+    {.name = "sound held up 0.9 s", .held_up_at = 2, .held_up_for = 0.9},
     // Pictures that come back after more than a second, while the sound took a step.
     {.name = "set back 2.5 s while pictures pause",
      .step_back = 2.5,
@@ -540,7 +545,9 @@ TEST_P(Mp4WriterWhateverTheStamps, KeepsEveryPictureAndAllSound) {
     bool first_sound = true;
     for (Frame frame : SpeechFrames(sound, 0, stamping.sound_ends)) {
       const double sent = (static_cast<double>(frame.stamp) - kStart) / 1e6;
-      const double arrival = sent + sound.packet_seconds() + stamping.sound_late;
+      double arrival = sent + sound.packet_seconds() + stamping.sound_late;
+      if (arrival >= stamping.held_up_at && arrival < stamping.held_up_at + stamping.held_up_for)
+        arrival = stamping.held_up_at + stamping.held_up_for;
       if (arrival < 0) continue;
       const double silence_ends = stamping.silent_at + stamping.silent_for;
       if (sent >= stamping.silent_at && sent < silence_ends) continue;
