@@ -285,7 +285,8 @@ typedef void (*DisplayCallBack)(HWND window, uint32_t width, uint32_t height, ui
  *   off, on a clock of its own, is placed to end where it arrived, with the pictures that it came with, and keeps that
  *   offset. Sound that comes back after a silence of more than a quarter of a second keeps its stamps when they put it
  *   as far behind its arrival as before, within a quarter of a second, on its clock or on a step that the pictures took
- *   meanwhile; otherwise it is placed so, by its arrival.
+ *   meanwhile; otherwise it is placed so, by its arrival. Sound whose stamps go on without a gap, held up on its way
+ *   for less than a second, keeps them.
  * - Sound stays within one AAC frame of its stamps, and silence fills its gaps. Sound that is stamped before what the
  *   track already holds is laid behind that, and none is dropped. AAC, raw or with ADTS headers, is stored as it comes,
  *   and other sound becomes AAC at 8000 Hz. After a change of codec or rate, sound is re-encoded to the format that the

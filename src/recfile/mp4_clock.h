@@ -51,8 +51,11 @@ inline Mp4Medium OtherMedium(Mp4Medium medium) {
 // it arrived, a sound packet ending there since it is sent once it is whole, and the medium keeps that offset. Sound
 // that comes back after a silence of more than kMaxStepBack is judged the same way, by how far behind its arrival it
 // stood before the silence: on its clock, on a step that the other medium took, or on the clock that it left, when one
-// of those puts it there within kMaxStepBack, and else where it arrived. So does a picture that comes back after more
-// than kMaxLag while the sound took a step.
+// of those puts it there within kMaxStepBack, and else where it arrived. Sound whose stamps go on without a gap, and
+// that arrived within kMaxLag of where they put it, was only held up on its way by a link that stalled, and keeps
+// them. A silence is counted from the other medium's first frame after the medium's last, so that a pause of the
+// other, which leaps ahead in one frame, is none. A picture that comes back after more than kMaxLag while the sound
+// took a step is judged the same way.
 //
 // A first stamp alone settles nothing, since it may be damaged: the first picture stands at time 0, and the origin of
 // the pictures' clock is settled by the two pictures after it (SettledOrigin); the first sound packet by the two after
