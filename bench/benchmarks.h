@@ -15,6 +15,8 @@ void BenchMemory();
 
 void BenchNativeFiles();
 void BenchMp4();
+// What an hour of small pictures and sound costs an MP4 recording in memory and time.
+void BenchMp4Hour();
 void BenchSeek();
 
 }  // namespace davoravevor::bench

@@ -1,6 +1,7 @@
 // What writing, reading and seeking recordings cost. The files stay in the page cache, so the disk doesn't hide it.
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -92,6 +93,20 @@ void BenchMp4() {
   const auto copy = [&] { test::OutputOf({"ffmpeg", "-v", "error", "-i", source, "-c", "copy", theirs}); };
   const Pair ms = ByTurns(5, Making(ours, [&] { Record(stream, kLoops, ours); }), Making(theirs, copy));
   ReportRatio("Writing 5 minutes of 1080p, MP4", ms, "ms", "ffmpeg -c copy", 1);
+}
+
+void BenchMp4Hour() {
+  Stream second({.width = 640, .height = 360, .frames = 25, .gop = 25, .encoder_params = "bitrate=500"});
+  second.AddSound(ZOVORURE_AUDIO_G711A, test::Voice(8000, 8000));
+  const test::TempDir dir;
+  const std::string path = dir / "hour.mp4";
+  malloc_trim(0);
+  const double before = AllocatedMiB();
+  double held = 0;
+  const double seconds = WallSeconds([&] { Record(second, 3600, path, [&] { held = AllocatedMiB() - before; }); });
+  ReportFigure("An hour of 360p25 with G.711 as MP4, held until the close", held, "MiB",
+               "25 pictures and 50 sound packets a second", 16);
+  ReportFigure("Writing it", seconds, "s", "an hour", 120);
 }
 
 void BenchSeek() {

@@ -261,21 +261,32 @@ typedef void (*DisplayCallBack)(HWND window, uint32_t width, uint32_t height, ui
  *   into that order, so B-frames play evenly whether they were stamped as they were sent or with their display times.
  *   None is dropped for its stamp, since the pictures after it may refer to it: a stamp that is older than the latest
  *   becomes one just behind that.
+ * - A sound packet lasts what it holds (a G.711 or PCM packet its samples, an AAC frame 1024 samples at its rate), so
+ *   a silence between packets, of any length, moves no sound.
  * - A stamp more than six hours after the latest of its own medium, picture or sound, a picture's more than a quarter
  *   of a second before that, or a sound packet's more than 50 ms before it is due, is damaged or the first on a clock
  *   that was set. Its frame is written where its medium expects the next, so one damaged stamp costs only that
  *   frame's place, and the recording goes on on its clock. When the next stamp agrees with the odd one, the clock was
  *   set: that medium goes on on the new setting without a pause, and the other takes the same step once its stamps fit
- *   there, so that pictures and sound stay together whatever the step's size. The quarter of a second lies above
- *   jitter of a few tens of milliseconds, and above what B-frames stamped with their display times go back at 15
- *   frames a second or more: pictures alone take no smaller step, and follow each other a tick apart until their
- *   stamps catch up.
- * - A stamp more than a quarter of a second ahead of its medium's next frame, up to six hours, is a pause when the next
- *   stamp of its medium agrees with it. When that one goes on on the clock that it left, it was damaged, and its frame
- *   is written where its medium expected it. So such a frame is written only when the next of its medium comes, or at
- *   the close.
+ *   there, so that pictures and sound stay together whatever the step's size. Stamps that come back to the setting
+ *   that a step left go on on it without a pause, so a run of damaged stamps costs only its places, and a clock that is
+ *   set back and forward again costs nothing. The quarter of a second lies above jitter of a few tens of
+ *   milliseconds, and above what B-frames stamped with their display times go back at 15 frames a second or more:
+ *   pictures alone take no smaller step, and follow each other a tick apart until their stamps catch up.
+ * - A stamp more than a quarter of a second ahead of its medium's next frame, up to six hours, holds its frame back,
+ *   with up to three more of its medium. When one of those comes back to the clock that the leap left, the frames held
+ *   were damaged and are written in their places; when a fifth comes without that, they were a pause or a clock set
+ *   forward, and are written at their stamps. So such frames are written only when a later frame of their medium
+ *   comes, or at the close.
+ * - A first stamp alone is not believed: the first picture stands at time 0, and the pictures' clock is taken from the
+ *   next two when they agree with each other and not with it; the sound waits meanwhile. A first sound packet that
+ *   stands apart from the next two against the pictures that they came with is placed just before the second.
  * - The first sound keeps its stamps when they lie within a second of the latest picture's time. Sound stamped further
- *   off, on a clock of its own, is placed with the pictures that it came with, and keeps that offset.
+ *   off, on a clock of its own, is placed to end where it arrived, with the pictures that it came with, and keeps that
+ *   offset. Sound that comes back after a silence of more than a quarter of a second keeps its stamps when they put it
+ *   as far behind its arrival as before, within a quarter of a second, on its clock or on a step that the pictures took
+ *   meanwhile; otherwise it is placed so, by its arrival. Sound whose stamps go on without a gap, held up on its way
+ *   for less than a second, keeps them.
  * - Sound stays within one AAC frame of its stamps, and silence fills its gaps. Sound that is stamped before what the
  *   track already holds is laid behind that, and none is dropped. AAC, raw or with ADTS headers, is stored as it comes,
  *   and other sound becomes AAC at 8000 Hz. After a change of codec or rate, sound is re-encoded to the format that the

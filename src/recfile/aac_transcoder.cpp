@@ -23,15 +23,21 @@ bool AacTranscoder::Open(uint32_t rate, int64_t not_before, Sink sink) {
   return false;
 }
 
-bool AacTranscoder::Write(CAudioDecoder& decoder, Bytes packet, int64_t time) {
+bool AacTranscoder::Decode(CAudioDecoder& decoder, Bytes packet) {
+  decoded_samples_ = 0;
   decoded_.resize(decoder.GetMaxSamples(packet.size()));
   const Samples pcm = Samples(decoded_).first(decoder.DecoderFrame(packet, decoded_));
   if (pcm.empty()) return decoder.IsAac();  // whose first frame only primes the decoder
 
   const WAVEFORMATEX format = *decoder.GetWaveFormat();
   converted_.resize(pcm.size() * rate_ / format.nSamplesPerSec + kBlock);
-  const size_t samples = resampler_.Convert(pcm, format.nChannels, format.nSamplesPerSec, rate_, converted_);
-  return Align(time, samples) && Append(Samples(converted_).first(samples));
+  decoded_samples_ = resampler_.Convert(pcm, format.nChannels, format.nSamplesPerSec, rate_, converted_);
+  return true;
+}
+
+bool AacTranscoder::WriteDecoded(int64_t time) {
+  return decoded_samples_ == 0 ||
+         (Align(time, decoded_samples_) && Append(Samples(converted_).first(decoded_samples_)));
 }
 
 bool AacTranscoder::Finish() {

@@ -23,7 +23,16 @@ class AacTranscoder {
   bool Open(uint32_t rate, int64_t not_before, Sink sink);
 
   // False when nothing could be decoded or the sink has failed.
-  bool Write(CAudioDecoder& decoder, Bytes packet, int64_t time);
+  bool Write(CAudioDecoder& decoder, Bytes packet, int64_t time) {
+    return Decode(decoder, packet) && WriteDecoded(time);
+  }
+
+  // The same in two halves, so that what a packet holds is known before its time is chosen. Decode is false when
+  // nothing could be decoded; the first AAC frame only primes the decoder and gives nothing.
+  bool Decode(CAudioDecoder& decoder, Bytes packet);
+  // Of the sound that the last packet held, in microseconds at the track's rate.
+  int64_t DecodedLength() const { return static_cast<int64_t>(decoded_samples_) * 1'000'000 / rate_; }
+  bool WriteDecoded(int64_t time);
 
   // Gives out the sound that is still held. Nothing is written after it.
   bool Finish();
@@ -40,6 +49,7 @@ class AacTranscoder {
   CAudioEncoder encoder_;
   std::vector<int16_t> decoded_;
   std::vector<int16_t> converted_;
+  size_t decoded_samples_ = 0;  // of converted_
   std::array<int16_t, kAacFrameSamples> block_;
   size_t held_ = 0;
 

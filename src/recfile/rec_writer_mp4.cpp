@@ -5,6 +5,7 @@
 
 #include "foundation/guarded.h"
 #include "kits/gps/navlet.h"
+#include "platform/annex_b.h"
 
 namespace davoravevor {
 namespace {
@@ -21,6 +22,22 @@ Bytes FirstAacFrame(Bytes packet) {
   }
   return ParseAdtsHeader(packet.subspan(header->aac_frame_length)) ? packet.first(header->aac_frame_length) : packet;
 }
+
+// What the AAC frames of a packet hold, at the rate that their headers say.
+int64_t AacLength(Bytes packet, uint32_t rate) {
+  int64_t length = 0;
+  do {
+    const Bytes frame = FirstAacFrame(packet);
+    uint32_t channels = 1;
+    GetAdtsAudioInfo(frame, &channels, &rate);
+    length += AacFrameTime(rate);
+    packet = packet.subspan(frame.size());
+  } while (!packet.empty());
+  return length;
+}
+
+// Sound that waits while the pictures settle their origin: as much as comes with a few pictures.
+constexpr size_t kMaxSettlingSound = 32;
 
 }  // namespace
 
@@ -67,71 +84,178 @@ bool CRecWriterMp4::ChooseBackEnd(const StreamAttr& head) {
   return MuxletCreateFile(open_->muxlet.get(), open_->path, 1, 0, 0, fps);
 }
 
+void CRecWriterMp4::Waiting::Add(const Offered& frame) {
+  if (count_ == frames_.size()) frames_.emplace_back();
+  Held& held = frames_[count_++];
+  held.bytes.assign(frame.payload.begin(), frame.payload.end());
+  held.frame = frame;
+  held.frame.payload = held.bytes;
+}
+
 bool CRecWriterMp4::WriteFrame(FrameType type, uint64_t stamp, Bytes payload, RecPositions* /*positions*/) {
   CAutoLock guard(&lock_);
   if (!open_) return true;
-  if (!open_->clock && !IsIFrame(type)) return !open_->first_i_frame_lost;
+  if (open_->settling_stamps.empty() && !IsIFrame(type)) return !open_->first_i_frame_lost;
   const bool fits = payload.size() <= kMaxFrameBytes;
 
   if (IsVideoFrame(type)) {
-    const bool written = fits && open_->head && !open_->other_video_codec && WriteInTurn(true, type, stamp, payload);
-    open_->first_i_frame_lost = !open_->clock;
+    const bool written = fits && open_->head && !open_->other_video_codec &&
+                         Offer(Mp4Medium::kPictures, {.type = type, .stamp = stamp, .payload = payload});
+    open_->first_i_frame_lost = open_->settling_stamps.empty();
     return written;
   }
-  if (FrameClass(type) == kClassAudio) return fits && WriteInTurn(false, type, stamp, payload);
+  if (FrameClass(type) == kClassAudio) {
+    return fits && Offer(Mp4Medium::kSound, {.type = type, .stamp = stamp, .payload = payload});
+  }
   return !IsUserData(type) || (fits && WriteGps(payload));
 }
 
-// A frame whose stamp leaps ahead waits for the next of its medium, which tells a pause from a damaged stamp.
-bool CRecWriterMp4::WriteInTurn(bool video, FrameType type, uint64_t stamp, Bytes payload) {
-  if (!open_->clock) return WriteVideo(payload, IsIFrame(type), stamp);  // the first picture starts the clock
-  Recording::Waiting& waiting = video ? open_->waiting_video : open_->waiting_audio;
-  if (waiting.waits) WriteWaiting(video, open_->clock->ComesBack(video, waiting.stamp, stamp));
-  if (open_->clock->IsLeap(video, stamp)) {
-    waiting.waits = true;
-    waiting.type = type;
-    waiting.stamp = stamp;
-    waiting.bytes.assign(payload.begin(), payload.end());
+// Frames wait while the clock settles its origins, and while a stamp that leaps ahead isn't yet told from damage. The
+// call that brings a frame that waits says only that it was taken: when it can't be written later, the close fails.
+bool CRecWriterMp4::Offer(Mp4Medium medium, Offered frame) {
+  const bool pictures = medium == Mp4Medium::kPictures;
+  if (open_->settling_stamps.empty()) {
+    // The first picture starts the recording at time 0.
+    if (!WriteVideo(frame, Placing::kAtStamp)) return false;
+    open_->settling_stamps.push_back(frame.stamp);
     return true;
   }
-  return video ? WriteVideo(payload, IsIFrame(type), stamp) : WriteAudio(payload, stamp, false);
+  // A picture that holds no unit is refused at once, whether it would wait or not.
+  if (pictures && !AnnexBReader(frame.payload).Next()) return false;
+  if (!open_->clock) {
+    frame.pictures = open_->settling_stamps.size();
+    (pictures ? open_->settling_video : open_->settling_audio).Add(frame);
+    if (pictures) open_->settling_stamps.push_back(frame.stamp);
+    const bool settled =
+        open_->settling_stamps.size() >= Mp4Clock::kSettlingFrames || open_->settling_audio.size() > kMaxSettlingSound;
+    if (settled) SettleClock();
+    return true;
+  }
+  frame.arrival = open_->clock->Latest(OtherMedium(medium));
+  if (!pictures && !open_->sound_settled) {
+    open_->settling_audio.Add(frame);
+    if (open_->settling_audio.size() >= Mp4Clock::kSettlingFrames) SettleSound();
+    return true;
+  }
+  return Place(medium, frame);
 }
 
-// The call that brought a waiting frame has reported it taken, so a failure to write it is the close's.
-bool CRecWriterMp4::WriteWaiting(bool video, bool in_place) {
-  Recording::Waiting& waiting = video ? open_->waiting_video : open_->waiting_audio;
-  if (!waiting.waits) return true;
-  waiting.waits = false;
-  const bool written = video ? WriteVideo(waiting.bytes, IsIFrame(waiting.type), waiting.stamp, in_place)
-                             : WriteAudio(waiting.bytes, waiting.stamp, in_place);
-  open_->waiting_frame_lost |= !written;
-  return written;
+void CRecWriterMp4::SettleClock() {
+  open_->clock.emplace(Mp4Clock::SettledOrigin(open_->settling_stamps));
+  std::vector<int64_t> times = {0};  // of the pictures that waited, by arrival
+  for (size_t i = 0; i < open_->settling_video.size(); ++i) {
+    PlaceWaiting(Mp4Medium::kPictures, open_->settling_video[i]);
+    times.push_back(open_->clock->Latest(Mp4Medium::kPictures));
+  }
+  open_->settling_video.Clear();
+  for (size_t i = 0; i < open_->settling_audio.size(); ++i) {
+    Offered& frame = open_->settling_audio[i];
+    frame.arrival = times[std::min(frame.pictures, times.size()) - 1];
+  }
+  if (open_->settling_audio.size() >= Mp4Clock::kSettlingFrames) SettleSound();
 }
 
-bool CRecWriterMp4::WriteVideo(Bytes frame, bool key, uint64_t stamp, bool in_place) {
+void CRecWriterMp4::SettleSound() {
+  Waiting& waiting = open_->settling_audio;
+  const size_t count = std::min(waiting.size(), Mp4Clock::kSettlingFrames);
+  std::vector<uint64_t> stamps;
+  std::vector<int64_t> lengths, arrivals;
+  for (size_t i = 0; i < count; ++i) {
+    stamps.push_back(waiting[i].stamp);
+    lengths.push_back(SoundLength(waiting[i].payload));
+    arrivals.push_back(waiting[i].arrival);
+  }
+  if (count > 0) waiting[0].stamp = Mp4Clock::MendedFirstStamp(stamps, lengths, arrivals);
+  open_->sound_settled = true;
+  for (size_t i = 0; i < waiting.size(); ++i) PlaceWaiting(Mp4Medium::kSound, waiting[i]);
+  waiting.Clear();
+}
+
+void CRecWriterMp4::PlaceWaiting(Mp4Medium medium, const Offered& frame) {
+  if (!Place(medium, frame)) open_->waiting_frame_lost = true;
+}
+
+// The result is the frame's own: true when it waits in a run, whatever becomes of the frames that the run writes.
+bool CRecWriterMp4::Place(Mp4Medium medium, const Offered& frame) {
+  Waiting& run = medium == Mp4Medium::kPictures ? open_->run_video : open_->run_audio;
+  if (run.size() > 0) {
+    int64_t sound_length = 0;
+    for (size_t i = 0; medium == Mp4Medium::kSound && i < run.size(); ++i) sound_length += SoundLength(run[i].payload);
+    if (open_->clock->ComesBack(medium, run[0].stamp, frame.stamp, run.size(), sound_length)) {
+      WriteRun(medium, Placing::kInPlace);
+    } else if (run.size() < Mp4Clock::kMaxDamagedRun) {
+      run.Add(frame);
+      return true;
+    } else {
+      WriteRun(medium, Placing::kAtStamp);
+    }
+  }
+  if (open_->clock->IsLeap(medium, frame.stamp, frame.arrival)) {
+    run.Add(frame);
+    return true;
+  }
+  return Write(medium, frame, Placing::kAtStamp);
+}
+
+void CRecWriterMp4::WriteRun(Mp4Medium medium, Placing placing) {
+  Waiting& run = medium == Mp4Medium::kPictures ? open_->run_video : open_->run_audio;
+  for (size_t i = 0; i < run.size(); ++i) {
+    if (!Write(medium, run[i], placing)) open_->waiting_frame_lost = true;
+  }
+  run.Clear();
+}
+
+bool CRecWriterMp4::Write(Mp4Medium medium, const Offered& frame, Placing placing) {
+  return medium == Mp4Medium::kPictures ? WriteVideo(frame, placing) : WriteAudio(frame, placing);
+}
+
+bool CRecWriterMp4::WriteVideo(const Offered& frame, Placing placing) {
   // A picture stamped before the latest is written just behind it, since those after it may refer to it.
   int64_t time = 0;
-  if (open_->clock) time = in_place ? open_->clock->TimeInPlace(true) : open_->clock->VideoTime(stamp);
+  if (open_->clock) {
+    time = placing == Placing::kInPlace ? open_->clock->TimeInPlace(Mp4Medium::kPictures, 0, frame.arrival)
+                                        : open_->clock->Time(Mp4Medium::kPictures, frame.stamp, 0, frame.arrival);
+  }
   if (time > Mp4File::kMaxTime) return false;
 
+  const bool key = IsIFrame(frame.type);
   const auto ms = static_cast<uint32_t>(std::max<int64_t>(time / 1000, 1));
-  const bool written = open_->use_muxlet ? MuxletWriteVideo2File(open_->muxlet.get(), frame, key, ms)
-                                         : open_->muxer.WriteVideo(frame, time, key);
+  const bool written = open_->use_muxlet ? MuxletWriteVideo2File(open_->muxlet.get(), frame.payload, key, ms)
+                                         : open_->muxer.WriteVideo(frame.payload, time, key);
   if (!written) return false;
-  if (!open_->clock) open_->clock.emplace(stamp);
   open_->last_video_time = std::max(open_->last_video_time, time);
   return true;
 }
 
-bool CRecWriterMp4::WriteAudio(Bytes packet, uint64_t stamp, bool in_place) {
-  int64_t time = in_place ? open_->clock->TimeInPlace(false) : open_->clock->AudioTime(stamp);
-  if (time > Mp4File::kMaxTime) return false;
-  if (!open_->decoder.IsAac()) return Transcode(packet, time);
+// What a packet holds, in microseconds, before it is decoded: exact for AAC, G.711 and PCM.
+int64_t CRecWriterMp4::SoundLength(Bytes packet) const {
+  if (open_->decoder.IsAac()) return AacLength(packet, open_->stream_format.rate);
+  const auto format = open_->decoder.GetWaveFormat();
+  if (!format || format->nSamplesPerSec == 0) return 0;
+  const auto samples =
+      static_cast<int64_t>(open_->decoder.GetMaxSamples(packet.size()) / std::max<int>(format->nChannels, 1));
+  return samples * 1'000'000 / format->nSamplesPerSec;
+}
 
+int64_t CRecWriterMp4::AudioTime(const Offered& frame, Placing placing, int64_t length) {
+  return placing == Placing::kInPlace ? open_->clock->TimeInPlace(Mp4Medium::kSound, length, frame.arrival)
+                                      : open_->clock->Time(Mp4Medium::kSound, frame.stamp, length, frame.arrival);
+}
+
+bool CRecWriterMp4::WriteAudio(const Offered& frame, Placing placing) {
+  Bytes packet = frame.payload;
+  if (!open_->decoder.IsAac()) {
+    if (!(open_->transcoder || CreateTranscoder()) || !open_->transcoder->Decode(open_->decoder, packet)) return false;
+    const int64_t time = AudioTime(frame, placing, open_->transcoder->DecodedLength());
+    return time <= Mp4File::kMaxTime && open_->transcoder->WriteDecoded(time);
+  }
+
+  int64_t time = AudioTime(frame, placing, AacLength(packet, open_->stream_format.rate));
+  if (time > Mp4File::kMaxTime) return false;
   do {
-    const Bytes frame = FirstAacFrame(packet);
-    if (!WriteStreamAac(frame, time)) return false;
-    packet = packet.subspan(frame.size());
+    const Bytes aac = FirstAacFrame(packet);
+    if (!WriteStreamAac(aac, time)) return false;
+    packet = packet.subspan(aac.size());
     time += AacFrameTime(open_->stream_format.rate);
   } while (!packet.empty());
   return true;
@@ -194,8 +318,10 @@ bool CRecWriterMp4::CloseWriter() {
   if (!open_) return true;
   // Nothing came to say that a waiting stamp was damaged, so it is believed. A frame that fails leaves the rest of the
   // file whole, and the result tells of its loss.
-  WriteWaiting(true, false);
-  WriteWaiting(false, false);
+  if (!open_->settling_stamps.empty() && !open_->clock) SettleClock();
+  if (open_->clock && !open_->sound_settled) SettleSound();
+  WriteRun(Mp4Medium::kPictures, Placing::kAtStamp);
+  WriteRun(Mp4Medium::kSound, Placing::kAtStamp);
   const bool flushed = EndTranscoder();
   const bool saved = open_->use_muxlet ? MuxletSaveFile(open_->muxlet.get()) : open_->muxer.Close();
   const bool whole = !open_->waiting_frame_lost;

@@ -45,6 +45,35 @@ class CRecWriterMp4 : public CRecWriter {
     bool operator==(const AacFormat&) const = default;
   };
 
+  // A frame as it came, with the other medium's latest time then.
+  struct Offered {
+    FrameType type = 0;
+    uint64_t stamp = 0;
+    Bytes payload;
+    int64_t arrival = 0;
+    size_t pictures = 0;  // that had come, while the pictures' origin is being settled
+  };
+
+  // Frames of one medium that wait, in the order that they came. Their buffers are kept for reuse.
+  class Waiting {
+   public:
+    void Add(const Offered& frame);
+    size_t size() const { return count_; }
+    Offered& operator[](size_t i) { return frames_[i].frame; }
+    void Clear() { count_ = 0; }
+
+   private:
+    struct Held {
+      std::vector<uint8_t> bytes;
+      Offered frame;
+    };
+    std::vector<Held> frames_;
+    size_t count_ = 0;
+  };
+
+  // Where a frame goes: at its stamp, or where its medium expected it since its stamp was damaged.
+  enum class Placing { kAtStamp, kInPlace };
+
   // All that lives from an open to its close. Times are microseconds from the first picture.
   struct Recording {
     std::string path;
@@ -56,17 +85,15 @@ class CRecWriterMp4 : public CRecWriter {
     bool first_i_frame_lost = false;  // then the frames up to the next are lost too, and say so
     bool waiting_frame_lost = false;  // one that waited, after its call was reported
 
-    // A frame whose stamp leaps ahead, until the next of its medium says whether that was a pause (see Mp4Clock).
-    struct Waiting {
-      bool waits = false;
-      FrameType type = 0;
-      uint64_t stamp = 0;
-      std::vector<uint8_t> bytes;
-    };
-
-    std::optional<Mp4Clock> clock;  // from the first picture on
-    Waiting waiting_video;
-    Waiting waiting_audio;
+    std::optional<Mp4Clock> clock;          // from the third picture on, which settles its origin
+    std::vector<uint64_t> settling_stamps;  // of the first pictures, until then
+    bool sound_settled = false;             // from the third sound packet on
+    // Frames that wait for the clock to settle, and those whose stamps leap ahead, until a later frame of their medium
+    // says whether that was a pause (see Mp4Clock).
+    Waiting settling_video;
+    Waiting settling_audio;
+    Waiting run_video;
+    Waiting run_audio;
     int64_t last_video_time = 0;
     int64_t last_gps_ms = 0;
 
@@ -78,11 +105,17 @@ class CRecWriterMp4 : public CRecWriter {
   };
 
   bool ChooseBackEnd(const StreamAttr& head) REQUIRES(lock_);
-  bool WriteInTurn(bool video, FrameType type, uint64_t stamp, Bytes payload) REQUIRES(lock_);
-  bool WriteWaiting(bool video, bool in_place) REQUIRES(lock_);
-  // `in_place`: the stamp was damaged, and the frame goes where its medium expected it.
-  bool WriteVideo(Bytes frame, bool key, uint64_t stamp, bool in_place = false) REQUIRES(lock_);
-  bool WriteAudio(Bytes packet, uint64_t stamp, bool in_place) REQUIRES(lock_);
+  bool Offer(Mp4Medium medium, Offered frame) REQUIRES(lock_);
+  void SettleClock() REQUIRES(lock_);
+  void SettleSound() REQUIRES(lock_);
+  void PlaceWaiting(Mp4Medium medium, const Offered& frame) REQUIRES(lock_);
+  bool Place(Mp4Medium medium, const Offered& frame) REQUIRES(lock_);
+  void WriteRun(Mp4Medium medium, Placing placing) REQUIRES(lock_);
+  bool Write(Mp4Medium medium, const Offered& frame, Placing placing) REQUIRES(lock_);
+  bool WriteVideo(const Offered& frame, Placing placing) REQUIRES(lock_);
+  bool WriteAudio(const Offered& frame, Placing placing) REQUIRES(lock_);
+  int64_t AudioTime(const Offered& frame, Placing placing, int64_t length) REQUIRES(lock_);
+  int64_t SoundLength(Bytes packet) const REQUIRES(lock_);
   bool WriteStreamAac(Bytes frame, int64_t time) REQUIRES(lock_);
   bool Transcode(Bytes packet, int64_t time) REQUIRES(lock_);
   bool CreateTranscoder() REQUIRES(lock_);

@@ -458,23 +458,24 @@ TEST(StreamRecorder, TellsOfEveryFrameThatCannotBeWritten) {
   }
 }
 
-// A picture whose stamp leaps ahead waits in an MP4 recording for the next; when it can't be written then, the stop
-// tells of its loss.
+// The first sound packets of an MP4 recording wait for its clock to settle; when one can't be written then, the stop
+// tells of its loss, and the recording goes on.
 TEST(StreamRecorder, TellsOfAnMp4FrameThatWaitedAndCannotBeWritten) {
   const Stream stream({.frames = 4});
   for (const bool damaged : {false, true}) {
     const TempDir dir;
     StreamRecorder recorder;
     ASSERT_TRUE(recorder.Start(dir / "a.mp4"));
-    recorder.OnStreamAttr(stream.attr);
+    recorder.OnStreamAttr(stream.attr);  // G.711
     for (size_t i = 0; i < stream.frames.size(); ++i) {
       const Frame& frame = stream.frames[i];
-      const uint64_t stamp = frame.stamp + (i >= 2 ? 2'000'000 : 0);  // a pause of two seconds
-      recorder.OnFrame(frame.type, stamp, i == 2 && damaged ? Payload(200, 0x11) : frame.data, false);
+      recorder.OnFrame(frame.type, frame.stamp, frame.data, false);
+      recorder.OnFrame(ZOVORURE_FRAME_AUDIO, frame.stamp, i == 1 && damaged ? Payload(1, 0x21) : Payload(320, 0xD5),
+                       false);
     }
     EXPECT_TRUE(recorder.IsRecording()) << damaged;
     EXPECT_EQ(recorder.Stop(), !damaged);
-    EXPECT_EQ(SamplesOf(dir / "a.mp4", 'v').size(), damaged ? 3U : 4U);
+    EXPECT_EQ(SamplesOf(dir / "a.mp4", 'v').size(), 4U);
   }
 }
 

@@ -81,6 +81,7 @@ struct Sound {
 
   uint32_t track_rate() const { return format == "adts" ? rate : 8000; }
   double frame_seconds() const { return 1024.0 / track_rate(); }
+  double packet_seconds() const { return format == "adts" ? 1024.0 / rate : static_cast<double>(frame_samples) / rate; }
 };
 
 const Sound kG711 = {ZOVORURE_AUDIO_G711A, 8000, "alaw", 160};
@@ -371,17 +372,33 @@ struct Stamping {
   double step_back = 0;  // of the recorder's clock, for all that arrives from `step_at` on
   double step_at = 2;
   double jitter = 0;        // of the pictures' stamps, either way
-  double sound_late = 0;    // by which sound arrives after the pictures of its time; before them when negative
+  double sound_late = 0;    // by which sound arrives after it is whole; before the pictures of its time when negative
   double sound_behind = 0;  // of the sound's clock behind the pictures', from its first stamp on
   double sound_ends = 4;    // it starts with the first picture
   int pictures = 100;
   int b_frames = 0;
-  bool as_sent = false;      // pictures are stamped in decoding order, and not with their display times
-  double picture_early = 0;  // by which the first picture from `step_at` on is stamped early; late when negative
-  double sound_early = 0;    // the same for the first sound packet
+  bool as_sent = false;        // pictures are stamped in decoding order, and not with their display times
+  double picture_early = 0;    // by which the first pictures from `step_at` on are stamped early; late when negative
+  double sound_early = 0;      // the same for the first sound packets
+  int damaged = 1;             // how many in a row of each
+  double step_for = INFINITY;  // after which the clock is set forward again by `step_back`
+  double first_picture_early = 0;  // of the recording's first picture
+  double first_sound_early = 0;    // of its first sound packet
+  double silent_at = 0;            // from which the sound sends nothing
+  double silent_for = 0;           // for so long
+  double back_behind = 0;          // by which its stamps lie behind their clock after that; ahead when negative
+  bool back_goes_on = false;       // its stamps after the silence go on from where they stopped
+  double held_up_at = 0;           // sound that would arrive from here on
+  double held_up_for = 0;          // arrives all at once after this long, as a link that stalls delivers it
+  int pictures_left_out = 0;       // the host sends no pictures from this one on, up to picture 100
 };
 
 constexpr double kHours = 3600;
+
+// Sound silent from 2 s to 5 s while the pictures go on, and then back with its stamps this far behind its clock.
+constexpr Stamping BackAfterThreeSeconds(const char* name, double behind) {
+  return {.name = name, .sound_ends = 6, .pictures = 150, .silent_at = 2, .silent_for = 3, .back_behind = behind};
+}
 
 const Stamping kStampings[] = {
     {"set back 0.5 s", 0.5},
@@ -420,6 +437,53 @@ const Stamping kStampings[] = {
     {.name = "one picture an hour late", .picture_early = -kHours},
     {.name = "one sound packet 0.5 s late", .sound_early = -0.5},
     {.name = "one sound packet an hour late", .sound_early = -kHours},
+    // Silences between sound packets, as cameras that send no sound in silence make them.
+    {.name = "one sound packet, then 0.2 s of silence", .silent_at = 0.001, .silent_for = 0.2},
+    {.name = "one sound packet, then 0.3 s of silence", .silent_at = 0.001, .silent_for = 0.3},
+    {.name = "one sound packet, then 0.6 s of silence", .silent_at = 0.001, .silent_for = 0.6},
+    {.name = "0.6 s of silence in the speech", .silent_at = 1, .silent_for = 0.6},
+    {.name = "first sound packet 0.5 s early", .first_sound_early = 0.5},
+    // Runs of damaged stamps.
+    {.name = "two pictures 0.5 s early", .picture_early = 0.5, .damaged = 2},
+    {.name = "three pictures 0.5 s early", .picture_early = 0.5, .damaged = 3},
+    {.name = "two pictures 0.5 s late", .picture_early = -0.5, .damaged = 2},
+    {.name = "three pictures 0.5 s late", .picture_early = -0.5, .damaged = 3},
+    {.name = "two sound packets 0.5 s early", .sound_early = 0.5, .damaged = 2},
+    {.name = "three sound packets 0.5 s late", .sound_early = -0.5, .damaged = 3},
+    {.name = "two sound packets an hour early", .sound_early = kHours, .damaged = 2},
+    {.name = "both media 0.5 s early twice", .picture_early = 0.5, .sound_early = 0.5, .damaged = 2},
+    {.name = "both media 0.5 s late twice", .picture_early = -0.5, .sound_early = -0.5, .damaged = 2},
+    {.name = "set back an hour for a second", .step_back = kHours, .step_for = 1},
+    {.name = "set back 0.5 s for a second", .step_back = 0.5, .step_for = 1},
+    // A damaged first stamp.
+    {.name = "first picture 0.5 s late", .first_picture_early = -0.5},
+    {.name = "first picture an hour early", .first_picture_early = kHours},
+    {.name = "first sound packet 0.5 s late", .first_sound_early = -0.5},
+    {.name = "first sound packet an hour early", .first_sound_early = kHours},
+    // Sound that comes back after a silence, on stamps that fit no clock.
+    BackAfterThreeSeconds("back an hour behind", kHours),
+    BackAfterThreeSeconds("back 2 s behind", 2),
+    {.name = "back going on",
+     .sound_ends = 5.5,
+     .pictures = 150,
+     .silent_at = 1,
+     .silent_for = 3,
+     .back_goes_on = true},
+    BackAfterThreeSeconds("back 10 s ahead", -10),
+    BackAfterThreeSeconds("back an hour ahead", -kHours),
+    {.name = "back 0.6 s ahead", .silent_at = 2, .silent_for = 1, .back_behind = -0.6},
+    {.name = "set back 2 s in 0.6 s of silence", .step_back = 2, .silent_at = 1.7, .silent_for = 0.6},
+    {.name = "set back an hour in 0.6 s of silence", .step_back = kHours, .silent_at = 1.7, .silent_for = 0.6},
+    // Sound that a link holds up for a while and then delivers at once.
+    {.name = "sound held up 0.5 s", .held_up_at = 2, .held_up_for = 0.5},
+    {.name = "sound held up 0.9 s", .held_up_at = 2, .held_up_for = 0.9},
+    // Pictures that come back after more than a second, while the sound took a step.
+    {.name = "set back 2.5 s while pictures pause",
+     .step_back = 2.5,
+     .step_at = 3,
+     .sound_ends = 6,
+     .pictures = 150,
+     .pictures_left_out = 50},
 };
 
 void PrintTo(const Stamping& stamping, std::ostream* out) {
@@ -447,38 +511,70 @@ TEST_P(Mp4WriterWhateverTheStamps, KeepsEveryPictureAndAllSound) {
   const Stamping& stamping = std::get<1>(GetParam());
   const VideoClip clip =
       Clip({.width = 64, .height = 64, .frames = stamping.pictures, .gop = 25, .b_frames = stamping.b_frames});
-  const auto pictures = HashesOf(ReferencePictures(clip));
+  // The pictures that the host sends, and when.
+  std::vector<uint64_t> pictures;
+  std::vector<double> sent_at;
+  const auto all_pictures = HashesOf(ReferencePictures(clip));
+  const auto left_out = [&](size_t i) {
+    return stamping.pictures_left_out > 0 && i >= static_cast<size_t>(stamping.pictures_left_out) && i < 100;
+  };
+  for (size_t i = 0; i < all_pictures.size(); ++i) {
+    if (left_out(i)) continue;
+    pictures.push_back(all_pictures[i]);
+    sent_at.push_back(0.04 * static_cast<double>(i));
+  }
   const Sound aac = {ZOVORURE_AUDIO_AAC_8000, 8000, "adts"};  // frames 128 ms apart, and 64 ms in kAac
   for (const Sound& sound : {kG711, aac, kAac}) {
     SCOPED_TRACE(testing::Message() << "audio codec " << sound.codec);
     std::mt19937 random(1);
     std::uniform_real_distribution<double> wobble(-stamping.jitter, stamping.jitter);
     std::vector<std::pair<double, Frame>> arrivals;
-    for (const Frame& frame : FramesOf(clip)) {
-      const double arrival = 0.04 * static_cast<double>(arrivals.size());
-      arrivals.emplace_back(arrival, frame);
-      if (stamping.as_sent) arrivals.back().second.stamp = StampAt(arrival);
-      if (arrivals.size() > 1) arrivals.back().second.stamp += std::llround(wobble(random) * kSecond);
+    const Frames video = FramesOf(clip);
+    for (size_t i = 0; i < video.size(); ++i) {
+      const double arrival = 0.04 * static_cast<double>(i);
+      Frame frame = video[i];
+      if (stamping.as_sent) frame.stamp = StampAt(arrival);
+      if (i > 0) frame.stamp += std::llround(wobble(random) * kSecond);
+      if (!left_out(i)) arrivals.emplace_back(arrival, frame);
     }
-    // Where the sound starts: with the first of it that comes after the first picture.
-    std::optional<double> sound_starts;
+    if (stamping.first_picture_early != 0)
+      arrivals[0].second.stamp -= std::llround(stamping.first_picture_early * kSecond);
+    // Each packet arrives once its sound is whole. The sound starts with the first of it that comes after the first
+    // picture, and holds what isn't left out in a silence.
+    std::vector<std::pair<double, double>> heard_spans;  // as sent
+    bool first_sound = true;
     for (Frame frame : SpeechFrames(sound, 0, stamping.sound_ends)) {
       const double sent = (static_cast<double>(frame.stamp) - kStart) / 1e6;
-      const double arrival = sent + stamping.sound_late;
-      if (arrival >= 0 && !sound_starts) sound_starts = std::max(sent, 0.0);
+      double arrival = sent + sound.packet_seconds() + stamping.sound_late;
+      if (arrival >= stamping.held_up_at && arrival < stamping.held_up_at + stamping.held_up_for)
+        arrival = stamping.held_up_at + stamping.held_up_for;
+      if (arrival < 0) continue;
+      const double silence_ends = stamping.silent_at + stamping.silent_for;
+      if (sent >= stamping.silent_at && sent < silence_ends) continue;
+      if (stamping.silent_for > 0 && sent >= silence_ends) {
+        frame.stamp -= std::llround((stamping.back_goes_on ? stamping.silent_for : stamping.back_behind) * kSecond);
+      }
+      const double from = std::max(sent, 0.0), to = std::min(sent + sound.packet_seconds(), stamping.sound_ends);
+      if (!heard_spans.empty() && std::abs(heard_spans.back().second - from) < 1e-6) {
+        heard_spans.back().second = to;
+      } else if (to > from) {
+        heard_spans.emplace_back(from, to);
+      }
       frame.stamp -= std::llround(stamping.sound_behind * kSecond);
+      if (first_sound) frame.stamp -= std::llround(stamping.first_sound_early * kSecond);
+      first_sound = false;
       arrivals.emplace_back(arrival, frame);
     }
     std::ranges::stable_sort(arrivals, {}, &std::pair<double, Frame>::first);
     Frames frames;
-    bool picture_damaged = false, sound_damaged = false;
+    int pictures_damaged = 0, sounds_damaged = 0;
     for (auto& [arrival, frame] : arrivals) {
       if (arrival >= stamping.step_at) {
-        frame.stamp -= std::llround(stamping.step_back * kSecond);
-        bool& damaged = IsVideoFrame(frame.type) ? picture_damaged : sound_damaged;
+        if (arrival < stamping.step_at + stamping.step_for) frame.stamp -= std::llround(stamping.step_back * kSecond);
+        int& damaged = IsVideoFrame(frame.type) ? pictures_damaged : sounds_damaged;
         const double early = IsVideoFrame(frame.type) ? stamping.picture_early : stamping.sound_early;
-        if (!damaged) frame.stamp -= std::llround(early * kSecond);
-        damaged = true;
+        if (damaged < stamping.damaged) frame.stamp -= std::llround(early * kSecond);
+        ++damaged;
       }
       frames.push_back(frame);
     }
@@ -500,40 +596,58 @@ TEST_P(Mp4WriterWhateverTheStamps, KeepsEveryPictureAndAllSound) {
     EXPECT_NEAR(times[0], 0, 0.0001);
     const bool even = stamping.jitter == 0 && stamping.step_back == 0;
     for (size_t i = 1; i < times.size(); ++i) {
-      const double step = times[i] - times[i - 1];
-      EXPECT_THAT(step, testing::AllOf(testing::Gt(0), testing::Le(0.25))) << "before picture " << i;
+      const double step = times[i] - times[i - 1], pause = sent_at[i] - sent_at[i - 1] - 0.04;  // that the host made
+      EXPECT_THAT(step, testing::AllOf(testing::Gt(0), testing::Le(0.25 + pause))) << "before picture " << i;
       if (even) {
-        EXPECT_NEAR(step, 0.04, 0.0001) << "before picture " << i;
+        EXPECT_NEAR(step, 0.04 + pause, 0.0001) << "before picture " << i;
       }
     }
-    EXPECT_GT(times.back(), 0.04 * stamping.pictures - 0.25) << "pictures pile up";
+    EXPECT_GT(times.back(), sent_at.back() - 0.25) << "pictures pile up";
 
     // All the sound, and each piece of it with the pictures that came with it.
     const Pcm heard = SoundOf(path_);
     const auto edges = EdgesOf(heard, sound.track_rate(), 500);
-    ASSERT_TRUE(sound_starts);
-    EXPECT_THAT(edges, Pointwise(DoubleNear(0.015 + sound.frame_seconds() / 2), {*sound_starts, stamping.sound_ends}));
+    ASSERT_FALSE(heard_spans.empty());
+    std::vector<double> wanted_edges;
+    for (const auto& [from, to] : heard_spans) wanted_edges.insert(wanted_edges.end(), {from, to});
+    const double slack = 0.015 + sound.frame_seconds() / 2;
+    // Where the sound starts and ends, when nothing breaks it.
+    if (heard_spans.size() == 1) {
+      EXPECT_THAT(edges, Pointwise(DoubleNear(slack), wanted_edges));
+    }
     // Where the pictures around a second stand against where they were sent, from the least to the most.
+    // While the host sends none, the sound is judged by the pictures nearest to it.
     const auto shifts_at = [&](double second) {
       std::pair<double, double> shifts = {INFINITY, -INFINITY};
+      const double nearest = *std::ranges::min_element(sent_at, {}, [&](double at) { return std::abs(at - second); });
       for (size_t i = 0; i < times.size(); ++i) {
-        if (std::abs(0.04 * static_cast<double>(i) - second) > 0.1) continue;
-        shifts = {std::min(shifts.first, times[i] - 0.04 * i), std::max(shifts.second, times[i] - 0.04 * i)};
+        if (std::abs(sent_at[i] - nearest) > 0.1) continue;
+        shifts = {std::min(shifts.first, times[i] - sent_at[i]), std::max(shifts.second, times[i] - sent_at[i])};
       }
       return shifts;
     };
     const uint32_t rate = sound.track_rate();
     const Pcm speech = Voice(rate, std::llround(stamping.sound_ends * rate));
     constexpr double kPiece = 0.2;
-    const double slack = 0.015 + sound.frame_seconds() / 2;
-    for (double sent = *sound_starts + 0.05; sent + kPiece <= stamping.sound_ends; sent += kPiece) {
-      SCOPED_TRACE(testing::Message() << "the sound sent at " << sent << " s");
-      const auto [least, most] = shifts_at(std::min(sent, times.size() * 0.04));
-      const auto piece = PcmView(speech).subspan(std::llround(sent * rate), std::llround(kPiece * rate));
-      const auto place = PlaceOf(piece, heard, rate, sent + least - 0.4, sent + most + 0.4);
-      ASSERT_TRUE(place) << "is lost";
-      EXPECT_THAT(*place - sent, testing::AllOf(testing::Ge(least - slack), testing::Le(most + slack)));
+    for (const auto& [from, to] : heard_spans) {
+      // After a silence the decoder needs a frame to get going.
+      for (double sent = from + (from == heard_spans[0].first ? 0.05 : sound.frame_seconds()); sent + kPiece <= to;
+           sent += kPiece) {
+        SCOPED_TRACE(testing::Message() << "the sound sent at " << sent << " s");
+        const auto [least, most] = shifts_at(std::min(sent, sent_at.back()));
+        const auto piece = PcmView(speech).subspan(std::llround(sent * rate), std::llround(kPiece * rate));
+        const auto place = PlaceOf(piece, heard, rate, sent + least - 0.4, sent + most + 0.4);
+        ASSERT_TRUE(place) << "is lost";
+        EXPECT_THAT(*place - sent, testing::AllOf(testing::Ge(least - slack), testing::Le(most + slack)));
+      }
     }
+    // No more sound than was sent, so none stands twice or is stretched.
+    const double sent_seconds =
+        std::accumulate(heard_spans.begin(), heard_spans.end(), 0.0,
+                        [](double sum, const auto& span) { return sum + span.second - span.first; });
+    double heard_seconds = 0;
+    for (size_t i = 0; i + 1 < edges.size(); i += 2) heard_seconds += edges[i + 1] - edges[i];
+    EXPECT_LT(heard_seconds, sent_seconds + 2 * slack * static_cast<double>(heard_spans.size()));
   }
 }
 
@@ -658,11 +772,13 @@ TEST_P(Mp4Writer, KeepsOneAudioTrackThroughChangesOfCodec) {
 }
 
 TEST_P(Mp4Writer, KeepsSoundThatIsStampedBackAtAChangeOfCodec) {
-  Frames frames = Merged({Video(75), ToneFrames(kAac, 0.5, 1.5)});
-  frames.push_back(Head(VideoCodec(), kG711.codec));
-  for (Frame& frame : ToneFrames(kG711, 1.5, 2.5)) {
-    frame.stamp -= 200'000;
-    frames.push_back(frame);
+  // Each packet arrives at its own time, and the new codec's come stamped 0.2 s back.
+  const Frames g711 = ToneFrames(kG711, 1.5, 2.5);
+  Frames frames =
+      Merged({Video(75), ToneFrames(kAac, 0.5, 1.5), {Head(VideoCodec(), kG711.codec, StampAt(1.5))}, g711});
+  for (Frame& frame : frames) {
+    if (frame.type == ZOVORURE_FRAME_AUDIO && frame.stamp >= g711[0].stamp && frame.data.size() == g711[0].data.size())
+      frame.stamp -= 200'000;
   }
   Record(frames, kAac.codec);
   // Laid behind the sound before it.

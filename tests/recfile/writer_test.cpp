@@ -286,30 +286,28 @@ TEST_F(Writer, StopsShortOf4GiBAndStillCloses) {
   EXPECT_EQ(ReadAll(path_).size(), 3U);
 }
 
-// A picture whose stamp leaps ahead waits for the next, which tells a pause from a damaged stamp. Each call reports its
-// own frame; a frame that waited and then can't be written is a loss that the close reports.
+// Frames wait while the first stamps settle the clock, and a picture whose stamp leaps ahead waits for the next, which
+// tells a pause from a damaged stamp. Each call reports its own frame: a picture that holds nothing to write is refused
+// at its call, wherever it stands; a frame that waited and then can't be written is a loss that the close reports.
 TEST(Mp4RecordingWriter, GivesEachCallItsOwnResultAndTheCloseTheLossOfAFrameThatWaited) {
   struct Case {
     const char* name;
     std::vector<std::pair<uint64_t, bool>> pictures;  // ms after the I-frame, and whether it is damaged
     std::vector<bool> written;                        // the result of each call
-    bool closes;
-    size_t stored;  // pictures that the file holds
+    size_t stored;                                    // pictures that the file holds
   };
   const Case cases[] = {
-      {"a damaged one waits, and the next agrees",
+      {"a damaged one where it would wait, and the next agrees",
        {{40, false}, {2000, true}, {2040, false}, {2080, false}},
-       {true, true, true, true},
-       false,
+       {true, false, true, true},
        4},
-      {"a damaged one waits, and the next waits too",
+      {"a damaged one where it would wait, and the next leaps too",
        {{40, false}, {2000, true}, {5000, false}, {5040, false}},
-       {true, true, true, true},
-       false,
+       {true, false, true, true},
        4},
-      {"a damaged one waits for the close", {{40, false}, {2000, true}}, {true, true}, false, 2},
-      {"a damaged one is written at once", {{40, false}, {80, true}, {120, false}}, {true, false, true}, true, 3},
-      {"a pause", {{40, false}, {2000, false}, {2040, false}}, {true, true, true}, true, 4},
+      {"a damaged one at the close", {{40, false}, {2000, true}}, {true, false}, 2},
+      {"a damaged one in its place", {{40, false}, {80, true}, {120, false}}, {true, false, true}, 3},
+      {"a pause", {{40, false}, {2000, false}, {2040, false}}, {true, true, true}, 4},
   };
   const Blob damaged(200, 0x11);  // no start code
   for (const ClipCodec codec : {ClipCodec::kH264, ClipCodec::kH265}) {
@@ -317,8 +315,9 @@ TEST(Mp4RecordingWriter, GivesEachCallItsOwnResultAndTheCloseTheLossOfAFrameThat
     StreamAttr attr{};
     attr.magic = ZOVORURE_STREAM_ATTR_MAGIC;
     attr.video_codec = codec == ClipCodec::kH265 ? ZOVORURE_VIDEO_H265 : ZOVORURE_VIDEO_H264;
+    const std::string name = codec == ClipCodec::kH265 ? "H.265: " : "H.264: ";
     for (const Case& c : cases) {
-      const std::string what = std::string(codec == ClipCodec::kH265 ? "H.265: " : "H.264: ") + c.name;
+      const std::string what = name + c.name;
       const TempDir dir;
       const std::string path = dir / "a.mp4";
       const std::unique_ptr<CRecWriter> writer = CRecWriter::CreateRecWriter(path);
@@ -332,9 +331,29 @@ TEST(Mp4RecordingWriter, GivesEachCallItsOwnResultAndTheCloseTheLossOfAFrameThat
         written.push_back(writer->WriteFrame(ZOVORURE_FRAME_P, kSecond + ms * 1000, payload, nullptr));
       }
       EXPECT_EQ(written, c.written) << what;
-      EXPECT_EQ(writer->CloseWriter(), c.closes) << what;
+      EXPECT_TRUE(writer->CloseWriter()) << what << ": all that was lost was refused at its call";
       EXPECT_EQ(SamplesOf(path, 'v').size(), c.stored) << what;
     }
+
+    // The first sound packets wait for the clock, so a damaged one among them is taken at its call and lost later.
+    const TempDir dir;
+    const std::string path = dir / "a.mp4";
+    const std::unique_ptr<CRecWriter> writer = CRecWriter::CreateRecWriter(path);
+    ASSERT_TRUE(writer->OpenWriter(path));
+    StreamAttr with_sound = attr;
+    with_sound.audio_codec = ZOVORURE_AUDIO_G711A;
+    ASSERT_TRUE(writer->SetFileHead(BytesOf(with_sound)));
+    const Blob sound(320, 0xD5);  // 40 ms of A-law silence
+    for (size_t i = 0; i < clip.frames.size(); ++i) {
+      const uint64_t stamp = kSecond + i * 40'000;
+      ASSERT_TRUE(
+          writer->WriteFrame(i == 0 ? ZOVORURE_FRAME_I : ZOVORURE_FRAME_P, stamp, clip.frames[i].data, nullptr));
+      const Blob one_byte(1, 0x21);
+      EXPECT_TRUE(writer->WriteFrame(ZOVORURE_FRAME_AUDIO, stamp, i == 1 ? Bytes(one_byte) : Bytes(sound), nullptr))
+          << name << "sound " << i;
+    }
+    EXPECT_FALSE(writer->CloseWriter()) << name << "a damaged packet that waited is lost";
+    EXPECT_EQ(SamplesOf(path, 'v').size(), clip.frames.size()) << name;
   }
 }
 
