@@ -97,17 +97,7 @@ uint32_t CPlayerStream::QueuedMs(const StampSteps::Known& steps) const {
 // frames before it, the pictures waiting and the sound before it are dropped. A step of the camera's clock counts as a
 // frame, so that it is no backlog.
 bool CPlayerStream::CatchUp(const Delays& delays, const StampSteps::Known& steps) {
-  std::optional<uint64_t> head;
-  const uint32_t queued_ms = QueuedMs(steps);
-  if (const std::optional<FrameHeader> frame = video_queue_.PeekHead()) head = frame->stamp;
-  if (!head) return false;
-  // The delay counts from the picture on screen, since those on their way to the screen are no longer queued. Until the
-  // picture of a leap is shown, it counts from the frame that play leapt to.
-  int64_t delay_ms = queued_ms;
-  if (!leap_pending_ && !shows_leap_at_once_ && play_position_ != 0) {
-    delay_ms += std::max<int64_t>(0, steps.Between(play_position_, *head));
-  }
-  if (delay_ms < delays.max_ms) return false;
+  if (QueuedMs(steps) < delays.max_ms) return false;
 
   // Only now, since the decode thread holds it while it decodes: it takes nothing from the queue meanwhile.
   CAutoLock guard(&video_decoder_lock_);

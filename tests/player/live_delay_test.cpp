@@ -170,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(Backlog, HostRate, testing::Values(Case{2000, 6000, 5})
 
 INSTANTIATE_TEST_SUITE_P(Backlogs, LiveDelay,
                          testing::Values(Case{2000, 6000, 20}, Case{2000, 6000, 10}, Case{100, 1000, 10},
-                                         Case{2000, 6000, 20, 4 * kFps}, Case{2000, 3000, 10, 3 * kFps}),
+                                         Case{1000, 3000, 5}, Case{2000, 6000, 20, 4 * kFps},
+                                         Case{2000, 3000, 10, 3 * kFps}),
                          NameOf);
 
 // A camera that streams numbered pictures to a live player on the test clock, and what the player draws and hands to
@@ -434,22 +435,24 @@ struct Backlog {
   Camera camera;
   uint32_t over_ms;     // the backlog arrives within this
   int64_t step_ms = 0;  // the clock is set in the middle of it
+  int seconds = 20;     // of the stream in it
 };
 
 void PrintTo(const Backlog& backlog, std::ostream* out) {
-  *out << NameOfCamera(backlog.camera) << " over " << backlog.over_ms << " ms, set by " << backlog.step_ms << " ms";
+  *out << NameOfCamera(backlog.camera) << ", " << backlog.seconds << " s over " << backlog.over_ms << " ms, set by "
+       << backlog.step_ms << " ms";
 }
 
 class LiveCatchUp : public testing::TestWithParam<Backlog> {};
 
 TEST_P(LiveCatchUp, LeapsOnceToThePictureThatPlayGoesOnAt) {
-  const auto& [camera, over_ms, step_ms] = GetParam();
-  constexpr int kBacklog = 20 * kFps;
-  LiveCamera live(camera, 28);
-  if (step_ms != 0) live.SetClock(kBacklog / 2, step_ms);
+  const auto& [camera, over_ms, step_ms, seconds] = GetParam();
+  const int backlog = seconds * kFps;
+  LiveCamera live(camera, seconds + 8);
+  if (step_ms != 0) live.SetClock(backlog / 2, step_ms);
   live.InRealTime(0, 1);
-  live.AtOnce(1, kBacklog, over_ms);
-  live.InRealTime(kBacklog, live.Frames());
+  live.AtOnce(1, backlog, over_ms);
+  live.InRealTime(backlog, live.Frames());
 
   const std::vector<int> numbers = LiveCamera::NumbersOf(live.Drawn());
   ASSERT_GE(numbers.size(), 3U);
@@ -478,10 +481,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Backlog{{2000, 6000}, 100}, Backlog{{1000, 3000}, 100}, Backlog{{2000, 6000}, 1000},
                     Backlog{{1000, 3000, ClipCodec::kH265}, 100}, Backlog{{1000, 3000, ClipCodec::kH264, 2}, 100},
                     Backlog{{2000, 6000}, 100, -10'000}, Backlog{{2000, 6000}, 100, 10'000},
-                    Backlog{{2000, 6000}, 100, -3600'000}),
+                    Backlog{{2000, 6000}, 100, -3600'000},
+                    // a leap shorter than the stamps' gaps that play leaves out, and otherwise waits out
+                    Backlog{{1000, 3000}, 100, 0, 5}),
     [](const testing::TestParamInfo<Backlog>& backlog) {
       const int64_t step = backlog.param.step_ms;
-      return NameOfCamera(backlog.param.camera) + "Over" + std::to_string(backlog.param.over_ms) + "ms" +
+      return NameOfCamera(backlog.param.camera) + std::to_string(backlog.param.seconds) + "sOver" +
+             std::to_string(backlog.param.over_ms) + "ms" +
              (step == 0 ? "" : (step < 0 ? "SetBack" : "SetForward") + std::to_string(step < 0 ? -step : step) + "ms");
     });
 
