@@ -84,7 +84,8 @@ class CPlayerStream final : public CBasePlayer {
   uint32_t IntervalTo(uint64_t next, const StampSteps::Known& steps) const;
   // Milliseconds of video queued.
   uint32_t QueuedMs(const StampSteps::Known& steps) const;
-  bool HoldsDecoding() const override { return leap_pending_; }
+  // Not during a pause, when only the decode thread's drop keeps the queue within bounds.
+  bool HoldsDecoding() const override { return leap_pending_ && !clock_.IsPaused(); }
   void ForgetLeap() REQUIRES(play_lock_);
   bool RefreshesWindow() const override { return true; }
   bool IsQueueOverflow(bool strict) const override;
