@@ -754,7 +754,12 @@ enum {
    * that it held at once, play leaves out what lies before an I-frame further on and goes on from there without
    * waiting out the time that it left out: from the newest I-frame that leaves at least the minimum delay queued or,
    * when that leaves the maximum or more, from the oldest that leaves less; when each leaves the maximum or more, from
-   * the newest. The sound before it goes too, and every picture after it is shown. Video that is more than 10 s over
+   * the newest. The sound before it goes too, and every picture after it is shown. While such a backlog still comes
+   * in faster than real time, the picture on screen stays and nothing is decoded, so that play leaps once, to the
+   * I-frame that it goes on at, and DecCallBack gets none of the pictures left out. A camera's clock that is set while
+   * it streams is no backlog: a stamp that leaps ahead of the one before by more than the time between their arrivals
+   * and a quarter second, or back by more than reordering does, counts as one frame, so every picture is shown and the
+   * screen doesn't stand still for the leap; so does such a leap inside a backlog. Video that is more than 10 s over
    * the maximum delay while play can't catch up, as during a pause, is dropped up to an I-frame. */
   ZOVORURE_STREAM_LIVE = 0,
   /* For recordings that are fetched from a recorder: whole frames are kept in a temporary file and played from there by
@@ -868,7 +873,9 @@ ZOVORURE_API int ZOVORURE_GetPlayTime(PlayHandle* handle, uint32_t* time);
  * pause holds. When there is none, a file player returns 1 and a stream player -1. Not from a callback. */
 ZOVORURE_API int ZOVORURE_SetPlayTime(PlayHandle* handle, uint32_t ms);
 
-/* Nonzero: only I-frames are decoded. 0 goes on with the picture after the one on screen. */
+/* Nonzero: only I-frames are decoded. 0 goes on with the picture after the one on screen. A ZOVORURE_STREAM_LIVE
+ * stream shows each I-frame as its stamp is due, with the delay that it had, and doesn't buffer between them; 0 goes
+ * on at the first picture that can still be decoded, at the latest the next I-frame, within the delay. */
 ZOVORURE_API int ZOVORURE_SetPlayIFrame(PlayHandle* handle, uint32_t on);
 
 /* Nonzero: a stream plays the I-frames of its temporary file backward. A file runs through its I-frames forward, 25 a

@@ -111,6 +111,8 @@ class CBasePlayer {
   virtual bool RefreshesWindow() const { return false; }
   // Asked by the decode thread when pictures back up: should queued video be dropped up to an I-frame?
   virtual bool IsQueueOverflow(bool /*strict*/) const { return false; }
+  // Asked by the decode thread before each frame: should it wait?
+  virtual bool HoldsDecoding() const { return false; }
 
   // For a player that reads its frames from a source of its own, as fast as they are taken from it.
   virtual bool HasSource() const = 0;
@@ -132,6 +134,9 @@ class CBasePlayer {
   uint32_t DisplayWhenDue(uint32_t interval_ms) REQUIRES(play_lock_);
 
   // Stepping (base_player_step.cpp)
+  // Drops the pictures waiting and what the decoder holds; decoding goes on at an I-frame. With `replays_shown` the
+  // host is not handed again what it has had.
+  void DropPictures(bool replays_shown = false) REQUIRES(video_decoder_lock_);
   // Drops all that is on its way to the screen and the loudspeaker. The picture on screen stays. With `replays_shown`
   // decoding goes over it and the pictures before it once more, and passes them over.
   void DropQueued(bool replays_shown = false) REQUIRES(play_lock_);

@@ -147,7 +147,7 @@ uint32_t CBasePlayer::DecodeThreadProc() {
 // Deals with the head of the video queue. False when there is nothing to do for now.
 bool CBasePlayer::DecodeStep() {
   CAutoLock guard(&video_decoder_lock_);
-  if (PacesUndecodedFrames()) return false;
+  if (PacesUndecodedFrames() || HoldsDecoding()) return false;
   if (pictures_.IsFull() && DropOverflow()) return true;
   if (wait_for_i_frame_) SkipToIFrame();
 

@@ -23,13 +23,17 @@ int CBasePlayer::OneByOne() {
 void CBasePlayer::DropQueued(bool replays_shown) {
   CAutoLock guard(&video_decoder_lock_);  // waits out the frame that is being decoded
   ClearFrameQueues();
-  pictures_.Clear();
-  ResetDecoding();
+  DropPictures(replays_shown);
   replayed_up_to_ = replays_shown ? std::optional<uint64_t>(play_position_) : std::nullopt;
-  ForgetHanded(replays_shown);
   read_ahead_.OnDropped();
   wave_out_.SetSyncStamp(0);  // or earlier sound would count as late
   play_thread_.Wake();
+}
+
+void CBasePlayer::DropPictures(bool replays_shown) {
+  pictures_.Clear();
+  ResetDecoding();
+  ForgetHanded(replays_shown);
 }
 
 bool CBasePlayer::ShowNextPicture() {

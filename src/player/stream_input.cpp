@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/log.h"
+#include "foundation/tick.h"
 #include "player/stream_audio_cutter.h"
 #include "player/stream_player.h"
 
@@ -59,6 +60,9 @@ int CPlayerStream::InputVideoFrame(FrameType type, uint64_t stamp, Bytes payload
     if (!video_queue_.WriteFrame(type, stamp, payload)) return ZOVORURE_BUFFER_FULL;
   }
   input_waits_for_i_frame_ = false;
+  if (mode_ == ZOVORURE_STREAM_LIVE && IsVideoFrame(type)) steps_.OnFrame(stamp, GetTickCount());
+  // The frames that would push a held-back picture out of the decoder aren't decoded in I-frame play.
+  if (mode_ != ZOVORURE_STREAM_TEMP_FILE && i_frames_only_ && IsIFrame(type)) QueueDrain(stamp);
   decode_thread_.Wake();
   if (mode_ == ZOVORURE_STREAM_LIVE) play_thread_.Wake();
   return ZOVORURE_OK;

@@ -1,8 +1,10 @@
 // When the pictures of a live stream are shown.
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
+#include "foundation/tick.h"
 #include "player/stream_player.h"
 
 namespace davoravevor {
@@ -36,61 +38,76 @@ uint32_t CPlayerStream::JitterStep() {
   // The very first picture is shown at once, so that the window isn't empty while the buffer fills.
   if (!display_.IsInitialized() && !decoder_presents_ && DisplayNextPicture()) return 0;
 
+  // Play that leaves frames out, as I-frame play does, runs dry between the pictures that it shows, and on until the
+  // next I-frame after it: no dropout, and no cause to buffer. Its pictures follow their stamps.
+  if (i_frames_only_) leaves_out_ = true;
   if (!decode_video_ || IsVideoDry()) {
-    ran_dry_ = true;
+    ran_dry_ = !leaves_out_;
     if (audio_queue_.GetFrameNum() > 0) wave_out_.SetMute(false);  // sound alone isn't buffered
     return kInfinite;
   }
 
   const Delays delays = delays_;
-  if (CatchUp(delays)) caught_up_ = true;
-  const std::optional<uint32_t> span = video_queue_.GetFrameSpan();
+  const StampSteps::Known steps = steps_.Steps();
+  if (CatchUp(delays, steps) || leap_pending_) return AwaitBacklog();
   // Live play can't run ahead of its input, and what falls too far behind it is left out, so the rate that the host
   // set is kept for other play.
   const std::optional<uint64_t> next = PeekNextStamp();
-  const std::optional<uint32_t> interval =
-      next ? std::optional(PlayClock::CalcNormalInterval(play_position_, *next)) : std::nullopt;
-  if (std::exchange(ran_dry_, false) || caught_up_ || (!interval && span)) buffering_ = true;
+  const std::optional<uint32_t> interval = next ? std::optional(IntervalTo(*next, steps)) : std::nullopt;
+  const bool has_video = video_queue_.GetFrameNum() > 0;
+  if (std::exchange(ran_dry_, false) || (!interval && has_video)) buffering_ = true;
+  if (leaves_out_) buffering_ = false;
   if (buffering_) {
-    buffering_ = !interval || !span || *span < delays.min_ms;
+    buffering_ = !interval || QueuedMs(steps) < delays.min_ms;
     wave_out_.SetMute(buffering_);
     if (buffering_) return kInfinite;
     clock_.ResetPlayTick();
-    // Waiting out the time of the frames left out would only add it to the delay again.
-    if (std::exchange(caught_up_, false)) return DisplayNextPicture() ? 0 : kInfinite;
   }
-  return interval ? DisplayWhenDue(*interval) : kInfinite;
+  if (!interval) return kInfinite;
+  // Waiting out the time of the frames left out would only add it to the delay again.
+  if (std::exchange(shows_leap_at_once_, false)) return DisplayNextPicture() ? 0 : kInfinite;
+  uint32_t wait_ms = 0;
+  if (!clock_.IsTimeToPlay(*interval, &wait_ms)) return wait_ms;
+  DisplayNextPicture();
+  if (!i_frames_only_) leaves_out_ = false;
+  return 0;
+}
+
+uint32_t CPlayerStream::IntervalTo(uint64_t next, const StampSteps::Known& steps) const {
+  const uint64_t on_screen = play_position_;
+  const std::optional<int64_t> across = on_screen == 0 ? std::nullopt : steps.Across(on_screen, next);
+  if (!across) return PlayClock::CalcNormalInterval(on_screen, next);
+  return static_cast<uint32_t>(std::clamp<int64_t>(*across, 0, UINT32_MAX));
+}
+
+uint32_t CPlayerStream::QueuedMs(const StampSteps::Known& steps) const {
+  int64_t ms = 0;
+  std::optional<uint64_t> newer;
+  video_queue_.VisitNewestFirst([&](size_t, const FrameHeader& frame) {
+    if (newer) ms += steps.Between(frame.stamp, *newer);
+    newer = frame.stamp;
+    return true;
+  });
+  return static_cast<uint32_t>(std::clamp<int64_t>(ms, 0, UINT32_MAX));
 }
 
 // Play that has fallen its maximum delay behind its input can't make that up at the pace of the stamps, so it goes on
 // at an I-frame further on: the newest that leaves at least the minimum delay queued, unless that leaves the maximum
 // or more, and then the oldest that leaves less. When every I-frame leaves the maximum or more, it is the newest. The
-// frames before it, the pictures waiting and the sound before it are dropped, and its picture is shown as soon as the
-// minimum delay is queued.
-bool CPlayerStream::CatchUp(const Delays& delays) {
-  const std::optional<uint32_t> span = video_queue_.GetFrameSpan();
-  // A span that runs backward is that of a clock that was set, and says nothing of the delay. Until the picture that
-  // play went on at is shown, the picture on screen says nothing of it either.
-  if (!span || *span == CFrameBuffer::kBackwardSpan || caught_up_) return false;
-
-  // The delay counts from the picture on screen, since those on their way to the screen are no longer queued.
-  uint64_t delay_ms = *span;
-  video_queue_.VisitNewestFirst([&](size_t, const FrameHeader& frame) {
-    if (play_position_ != 0 && frame.stamp > play_position_) {
-      delay_ms = std::max(delay_ms, (frame.stamp - play_position_) / 1000);
-    }
-    return false;
-  });
-  if (delay_ms < delays.max_ms) return false;
+// frames before it, the pictures waiting and the sound before it are dropped. A step of the camera's clock counts as a
+// frame, so that it is no backlog.
+bool CPlayerStream::CatchUp(const Delays& delays, const StampSteps::Known& steps) {
+  if (QueuedMs(steps) < delays.max_ms) return false;
 
   // Only now, since the decode thread holds it while it decodes: it takes nothing from the queue meanwhile.
   CAutoLock guard(&video_decoder_lock_);
-  std::optional<uint64_t> newest;
+  std::optional<uint64_t> newer;
+  int64_t behind_ms = 0;
   std::optional<std::pair<size_t, uint64_t>> resume;  // the frames before the I-frame, and its stamp
   video_queue_.VisitNewestFirst([&](size_t place, const FrameHeader& frame) {
-    if (!newest) newest = frame.stamp;
+    if (newer) behind_ms += steps.Between(frame.stamp, *newer);
+    newer = frame.stamp;
     if (!IsIFrame(frame.type)) return true;
-    const uint64_t behind_ms = frame.stamp < *newest ? (*newest - frame.stamp) / 1000 : 0;
     if (behind_ms >= delays.max_ms && resume) return false;
     resume = {place, frame.stamp};
     return behind_ms < delays.min_ms;
@@ -98,11 +115,42 @@ bool CPlayerStream::CatchUp(const Delays& delays) {
   if (!resume || resume->first == 0) return false;
 
   for (size_t i = 0; i < resume->first; ++i) video_queue_.ReadFrame();
-  pictures_.Clear();
-  ResetDecoding();
+  DropPictures();
+  // No picture is on its way to keep the sound in step with.
+  wave_out_.SetSyncStamp(0);
   while (audio_queue_.PeekHeadStamp().value_or(resume->second) < resume->second) audio_queue_.ReadFrame();
-  decode_thread_.Wake();
+  // A backlog that is still coming in would call for another leap soon: nothing is decoded and shown until it is in.
+  leap_pending_ = true;
+  leap_tick_ = GetTickCount();
+  leap_arrived_ms_ = steps_.ArrivedMs();
+  buffering_ = true;
+  wave_out_.SetMute(true);
   return true;
+}
+
+uint32_t CPlayerStream::AwaitBacklog() {
+  constexpr uint32_t kWindowMs = 100;  // a few frames' time, over which input at its pace is told from a backlog
+  constexpr int64_t kJitterMs = 250;
+  const uint32_t now = GetTickCount();
+  const uint32_t since_ms = now - leap_tick_;
+  if (since_ms < kWindowMs) return kWindowMs - since_ms;
+  const int64_t arrived_ms = steps_.ArrivedMs();
+  if (arrived_ms - leap_arrived_ms_ > since_ms + kJitterMs) {
+    leap_tick_ = now;
+    leap_arrived_ms_ = arrived_ms;
+    return kWindowMs;
+  }
+  leap_pending_ = false;
+  shows_leap_at_once_ = true;
+  decode_thread_.Wake();
+  return 0;
+}
+
+void CPlayerStream::ForgetLeap() {
+  steps_.Reset();
+  leaves_out_ = false;
+  shows_leap_at_once_ = false;
+  if (leap_pending_.exchange(false)) decode_thread_.Wake();
 }
 
 bool CPlayerStream::IsQueueOverflow(bool strict) const {
@@ -112,7 +160,8 @@ bool CPlayerStream::IsQueueOverflow(bool strict) const {
     case ZOVORURE_STREAM_DIRECT:
       return video_queue_.GetFrameNum() > (strict ? 500 : 50);
     default:
-      return video_queue_.GetFrameSpan() >= delays_.load().max_ms + (strict ? 20000 : 10000);
+      return video_queue_.GetFrameNum() > 0 &&
+             QueuedMs(steps_.Steps()) >= delays_.load().max_ms + (strict ? 20000 : 10000);
   }
 }
 

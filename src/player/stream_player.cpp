@@ -96,6 +96,7 @@ void CPlayerStream::Reset() {
   input_waits_for_i_frame_ = true;
   owes_picture_ = true;
   buffering_ = true;
+  ForgetLeap();
 }
 
 int CPlayerStream::SetStreamMode(uint32_t mode) {
@@ -105,6 +106,7 @@ int CPlayerStream::SetStreamMode(uint32_t mode) {
   const bool temp_file_mode = mode == ZOVORURE_STREAM_TEMP_FILE;
   mode_ = temp_file_mode || mode == ZOVORURE_STREAM_DIRECT ? mode : uint32_t{ZOVORURE_STREAM_LIVE};
   buffering_ = true;
+  ForgetLeap();
   clock_.ResetPlayTick();
   // Frames that were never read back go with the file, and those after them can't be decoded without them.
   if (store_.GetRemaining() > 0) input_waits_for_i_frame_ = true;

@@ -7,6 +7,7 @@
 
 #include "player/base_player.h"
 #include "player/group_clock.h"
+#include "player/stamp_steps.h"
 #include "player/stream_recorder.h"
 #include "player/temp_frame_store.h"
 #include "recfile/parse_data.h"
@@ -76,7 +77,16 @@ class CPlayerStream final : public CBasePlayer {
   uint32_t JitterStep() REQUIRES(play_lock_);
   uint32_t DirectStep() REQUIRES(play_lock_);
   // True when it dropped what lay too far behind the input.
-  bool CatchUp(const Delays& delays) REQUIRES(play_lock_);
+  bool CatchUp(const Delays& delays, const StampSteps::Known& steps) REQUIRES(play_lock_);
+  // After a leap: the milliseconds until it may be shown, or 0 when it is to be shown now.
+  uint32_t AwaitBacklog() REQUIRES(play_lock_);
+  // Milliseconds from the picture on screen to the one stamped `next`.
+  uint32_t IntervalTo(uint64_t next, const StampSteps::Known& steps) const;
+  // Milliseconds of video queued.
+  uint32_t QueuedMs(const StampSteps::Known& steps) const;
+  // Not during a pause, when only the decode thread's drop keeps the queue within bounds.
+  bool HoldsDecoding() const override { return leap_pending_ && !clock_.IsPaused(); }
+  void ForgetLeap() REQUIRES(play_lock_);
   bool RefreshesWindow() const override { return true; }
   bool IsQueueOverflow(bool strict) const override;
 
@@ -100,6 +110,7 @@ class CPlayerStream final : public CBasePlayer {
   std::atomic<uint8_t> mode_ = ZOVORURE_STREAM_DIRECT;
   const bool delay_control_;
   std::atomic<Delays> delays_;
+  StampSteps steps_;
 
   bool open_ GUARDED_BY(control_lock_) = false;
   std::unique_ptr<CParseData> parser_ GUARDED_BY(control_lock_);
@@ -108,8 +119,12 @@ class CPlayerStream final : public CBasePlayer {
   std::atomic<uint64_t> last_video_stamp_ = 0;  // user data has no stamp of its own and borrows this one
 
   bool buffering_ GUARDED_BY(play_lock_) = true;
-  bool ran_dry_ GUARDED_BY(play_lock_) = false;    // all video was played before more came
-  bool caught_up_ GUARDED_BY(play_lock_) = false;  // frames were dropped, and play goes on after them at once
+  bool ran_dry_ GUARDED_BY(play_lock_) = false;     // all video was played before more came
+  bool leaves_out_ GUARDED_BY(play_lock_) = false;  // play leaves frames out, until the next picture of normal play
+  std::atomic<bool> leap_pending_ = false;          // frames were dropped, and the backlog may not be in yet
+  uint32_t leap_tick_ GUARDED_BY(play_lock_) = 0;   // since when the input has been watched
+  int64_t leap_arrived_ms_ GUARDED_BY(play_lock_) = 0;
+  bool shows_leap_at_once_ GUARDED_BY(play_lock_) = false;  // the picture that play leapt to
   bool reading_backward_ GUARDED_BY(play_lock_) = false;
   uint64_t last_released_stamp_ GUARDED_BY(play_lock_) = 0;  // paces sound that has no picture yet
   std::vector<uint8_t> read_buffer_ GUARDED_BY(play_lock_);

@@ -86,6 +86,7 @@ enum class Fall {
   kLiveOverflow,    // live, 0.1 s to 1 s of delay, and all frames at once
   kDirectOverflow,  // direct, with a picture callback that is slower than the input
   kDecoderSkip,     // live with a long delay, and more than 500 frames at once in the middle of a group
+  kPausedOverflow,  // live and paused, 20 s over its maximum delay, and stepped through what is left
 };
 
 const Stream& FootageOf(Footage footage) {
@@ -176,6 +177,25 @@ TEST_P(DropStamps, EveryPictureComesWithItsOwnStamp) {
       ASSERT_TRUE(Eventually([&] { return IsQueueEmpty(); }));
       player_.SetDisplayCallBack(nullptr, nullptr);
       break;
+    case Fall::kPausedOverflow:
+      // Play can't catch up while it is paused, so the decode thread drops what lies over the maximum delay.
+      Input(0, 10);
+      std::this_thread::sleep_for(150ms);
+      player_.Pause(true);
+      Input(10, kPictures);
+      {
+        uint32_t rest = 0;
+        for (int i = 10; i < kPictures; ++i) rest += stream_->frames[i].data.size();
+        ASSERT_TRUE(Eventually([&] {
+          uint32_t free = 0;
+          player_.GetSourceBufferRemain(&free);
+          return free > kQueueBytes - rest;
+        }));
+      }
+      for (int i = 0; i < 5; ++i) ASSERT_EQ(player_.OneByOne(), 0);
+      player_.Pause(false);
+      PlayOut();
+      break;
     case Fall::kDecoderSkip:
       Input(0, 10);
       std::this_thread::sleep_for(150ms);  // the decoder takes what the pictures waiting leave room for
@@ -207,7 +227,7 @@ TEST_P(DropStamps, EveryPictureComesWithItsOwnStamp) {
 std::string NameOf(const testing::TestParamInfo<DropStamps::ParamType>& info) {
   const auto [footage, fall] = info.param;
   const std::string footages[] = {"BFramesStampedAsSent", "H265BFramesStampedAsSent", "NoBFrames"};
-  const std::string falls[] = {"NothingDropped", "LiveOverflow", "DirectOverflow", "DecoderSkip"};
+  const std::string falls[] = {"NothingDropped", "LiveOverflow", "DirectOverflow", "DecoderSkip", "PausedOverflow"};
   return footages[static_cast<int>(footage)] + "_" + falls[static_cast<int>(fall)];
 }
 
@@ -215,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, DropStamps,
                          testing::Combine(testing::Values(Footage::kBFramesStampedAsSent,
                                                           Footage::kH265BFramesStampedAsSent, Footage::kNoBFrames),
                                           testing::Values(Fall::kNone, Fall::kLiveOverflow, Fall::kDirectOverflow,
-                                                          Fall::kDecoderSkip)),
+                                                          Fall::kDecoderSkip, Fall::kPausedOverflow)),
                          NameOf);
 
 }  // namespace

@@ -59,7 +59,7 @@ class BehindLiveStream : public testing::Test {
     return frames;
   }
 
-  const ManualClock time_;
+  ManualClock time_;
   const Stream stream_{{.frames = 3}};
   std::string record_to_;
   std::unique_ptr<CPlayerStream> player_;
@@ -82,6 +82,8 @@ TEST_F(BehindLiveStream, DropsVideoUpToAnIFrameTenSecondsPastItsMaximumDelayWhil
     player_->Pause(true);  // so that play can't catch up at the maximum delay itself
     for (size_t i = 0; i < c.frames.size(); ++i) {
       const auto [type, ms] = c.frames[i];
+      // Each as it comes from the camera: a stamp that leaps ahead of the time that passed is a clock that was set.
+      if (i > 0) time_.Advance(ms - c.frames[i - 1].second);
       ASSERT_EQ(Input({type, 10'000'000 + ms * 1000, Payload(100 << i)}), 0);
     }
     const uint32_t kept =
