@@ -27,14 +27,17 @@ CBasePlayer::~CBasePlayer() {
 }
 
 void CBasePlayer::StartThreads() {
+  threads_running_ = true;
   play_thread_.StartThread([](void* self) { return static_cast<CBasePlayer*>(self)->PlayThreadProc(); }, this);
   decode_thread_.StartThread([](void* self) { return static_cast<CBasePlayer*>(self)->DecodeThreadProc(); }, this);
 }
 
 void CBasePlayer::StopThreads() {
+  threads_running_ = false;
   play_thread_.StopThread();
   decode_thread_.StopThread();
   EndPresenting();
+  if (sound_update_deferred_.exchange(false)) UpdateSound();  // what the play thread was left to do
 }
 
 uint32_t CBasePlayer::PlayThreadProc() {

@@ -199,6 +199,7 @@ class CBasePlayer {
 
   CThreadBase play_thread_{"zov-play"};
   CThreadBase decode_thread_{"zov-decode"};
+  std::atomic<bool> threads_running_ = false;  // between StartThreads and StopThreads
 
  private:
   uint32_t PlayThreadProc();
@@ -300,7 +301,8 @@ class CBasePlayer {
   bool hand_when_shown_ GUARDED_BY(video_decoder_lock_) = false;  // for the picture that the decoder has just made
   ShownLater shown_later_ GUARDED_BY(video_decoder_lock_);
   std::atomic<bool> has_shown_later_ = false;
-  std::vector<uint8_t> decode_buffer_;  // the decode thread's own
+  std::atomic<bool> awaiting_picture_ = false;  // a step or a seek waits for its picture
+  std::vector<uint8_t> decode_buffer_;          // the decode thread's own
 
   // What a decode has for the host, noted by the decoder's callbacks.
   bool hand_now_ GUARDED_BY(video_decoder_lock_) = false;

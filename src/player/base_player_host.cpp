@@ -135,8 +135,8 @@ bool CBasePlayer::IsToHandNow(uint64_t stamp) {
     if (handed_up_to_ && stamp <= *handed_up_to_) return false;
     replays_handed_ = false;
   }
-  hand_when_shown_ =
-      i_frames_only_ || clock_.IsFastPlay() || MayGoBack() || !shown_later_.IsEmpty() || presented_.HasHandsDue();
+  hand_when_shown_ = i_frames_only_ || clock_.IsFastPlay() || MayGoBack() || awaiting_picture_ ||
+                     !shown_later_.IsEmpty() || presented_.HasHandsDue();
   return !hand_when_shown_;
 }
 

@@ -218,20 +218,16 @@ TEST_P(CallbackLock, NoExportWaitsForACallbackThatWaitsForTheHostsLock) {
                                   }},
                              });
 
-  if (file) {
-    ZOVORURE_Play(host);
-    ZOVORURE_PlaySound(host);
-    // Backward play goes back from where forward play has come.
-    if (param.mode == Mode::kBackward) std::this_thread::sleep_for(1500ms);
-  } else {
-    ZOVORURE_PlaySound(host);
-  }
-  ZOVORURE_SetPlayRate(host, rate);
-  ZOVORURE_SetPlayIFrame(host, i_frames);
-  ZOVORURE_SetPlayBackIFrame(host, param.mode == Mode::kBackward);
+  if (file) ZOVORURE_Play(host);
+  ZOVORURE_PlaySound(host);
   {
     const auto feeder =
         file ? nullptr : std::make_unique<Feeder>([&](const Frame& frame) { player->Input(frame); }, stream);
+    // Backward play goes back from where forward play has come.
+    if (param.mode == Mode::kBackward) std::this_thread::sleep_for(1500ms);
+    ZOVORURE_SetPlayRate(host, rate);
+    ZOVORURE_SetPlayIFrame(host, i_frames);
+    ZOVORURE_SetPlayBackIFrame(host, param.mode == Mode::kBackward);
     std::this_thread::sleep_for(kPlayTime);
   }
   window.Stop();
@@ -258,6 +254,35 @@ INSTANTIATE_TEST_SUITE_P(Players, CallbackLock,
                                          Case{Kind::kDirect, Mode::kNormal}, Case{Kind::kDirect, Mode::kIFrames},
                                          Case{Kind::kDirect, Mode::kRate8}, Case{Kind::kDirect, Mode::kBackward}),
                          NameOf);
+
+// Window threads that change what play does: its rate and its sound, and steps, which wait for their own picture.
+TEST(CallbackLockBeside, ChangesOfRateAndSoundAndStepsWaitForNoCallback) {
+  const SoundRig rig;
+  const TempDir dir;
+  const Stream stream = MakeStream();
+  stream.WriteRecording(dir / "a.rec");
+  HostLock lock;  // outlives the player
+  std::optional<Host> player;
+  player.emplace(stream, dir / "a.rec");
+  PlayHandle* const host = *player;
+  ZOVORURE_SetDecCallBack(host, &lock, Take<kPicture>);
+  ZOVORURE_SetDecCBEx(host, &lock, Take<kInput>);
+  ZOVORURE_SetAudioDecDataCallBack(host, Take<kSound>, &lock);
+  ZOVORURE_Play(host);
+  ZOVORURE_PlaySound(host);
+
+  // Sound takes a while to start; most calls leave it alone.
+  WindowThreads::Calls calls(12, {"ZOVORURE_FlashWnd", [&] { ZOVORURE_FlashWnd(host); }});
+  calls[0] = {"ZOVORURE_SetPlayRate", [&] { ZOVORURE_SetPlayRate(host, 8), ZOVORURE_SetPlayRate(host, 0); }};
+  calls[4] = {"ZOVORURE_StopSound", [&] { ZOVORURE_StopSound(host), ZOVORURE_PlaySound(host); }};
+  calls[8] = {"ZOVORURE_OneByOne", [&] { ZOVORURE_OneByOne(host), ZOVORURE_Pause(host, 0); }};
+  WindowThreads window(lock, calls, 1);
+  std::this_thread::sleep_for(2 * kPlayTime);
+  window.Stop();
+  player.reset();
+  ExpectNoHang(lock);
+  for (const char* callback : {kPicture, kInput, kSound}) EXPECT_GT(lock.Calls(callback), 0) << callback;
+}
 
 // The group's own callback, with the group's calls from the window threads.
 class GroupCallbackLock : public testing::TestWithParam<Mode> {};
