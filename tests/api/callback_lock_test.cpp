@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -37,6 +38,33 @@ constexpr auto kWindowWork = 5ms;
 
 enum class Kind { kFile, kLive, kTempFile, kDirect };
 enum class Mode { kNormal, kIFrames, kRate8, kBackward };
+
+// Recursive, as a window's lock is, and with a time limit. Built on a condition variable, which the thread sanitizer
+// follows, where it can't follow a timed lock of the C library.
+class RecursiveTimedLock {
+ public:
+  bool try_lock_for(std::chrono::milliseconds limit) {
+    std::unique_lock guard(mutex_);
+    const std::thread::id self = std::this_thread::get_id();
+    if (!free_.wait_for(guard, limit, [&] { return depth_ == 0 || owner_ == self; })) return false;
+    owner_ = self;
+    ++depth_;
+    return true;
+  }
+  void lock() {
+    while (!try_lock_for(std::chrono::hours(1))) continue;
+  }
+  void unlock() {
+    const std::lock_guard guard(mutex_);
+    if (--depth_ == 0) free_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable free_;
+  std::thread::id owner_;
+  int depth_ = 0;
+};
 
 // The host's own lock, as a window's lock would be: recursive, since a callback may come on a thread that holds it.
 class HostLock {
@@ -80,7 +108,7 @@ class HostLock {
   std::atomic<int> window_calls = 0;
 
  private:
-  std::recursive_timed_mutex mutex_;
+  RecursiveTimedLock mutex_;
   std::atomic<const char*> calling_ = "nothing";
 
   mutable std::mutex notes_mutex_;
