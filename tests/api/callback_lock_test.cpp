@@ -81,6 +81,7 @@ class HostLock {
       const std::lock_guard guard(notes_mutex_);
       ++calls_[callback];
     }
+    if (inside) inside();
     mutex_.unlock();
   }
 
@@ -106,6 +107,7 @@ class HostLock {
   }
 
   std::atomic<int> window_calls = 0;
+  std::function<void()> inside;  // what each callback calls under the lock; set before play
 
  private:
   RecursiveTimedLock mutex_;
@@ -283,7 +285,8 @@ INSTANTIATE_TEST_SUITE_P(Players, CallbackLock,
                                          Case{Kind::kDirect, Mode::kRate8}, Case{Kind::kDirect, Mode::kBackward}),
                          NameOf);
 
-// Window threads that change what play does: its rate and its sound, and steps, which wait for their own picture.
+// Window threads that change what play does: its rate and its sound, and steps, which wait for their own picture. The
+// callbacks call the player too, under the host's lock.
 TEST(CallbackLockBeside, ChangesOfRateAndSoundAndStepsWaitForNoCallback) {
   const SoundRig rig;
   const TempDir dir;
@@ -293,6 +296,12 @@ TEST(CallbackLockBeside, ChangesOfRateAndSoundAndStepsWaitForNoCallback) {
   std::optional<Host> player;
   player.emplace(stream, dir / "a.rec");
   PlayHandle* const host = *player;
+  lock.inside = [host] {
+    uint32_t time = 0;
+    ZOVORURE_GetPlayTime(host, &time);
+    ZOVORURE_SetPlayRate(host, 0);
+    ZOVORURE_Pause(host, 0);
+  };
   ZOVORURE_SetDecCallBack(host, &lock, Take<kPicture>);
   ZOVORURE_SetDecCBEx(host, &lock, Take<kInput>);
   ZOVORURE_SetAudioDecDataCallBack(host, Take<kSound>, &lock);
