@@ -7,6 +7,10 @@
  * - Any thread may call. A handle must not be closed while another call on it is running.
  * - A null handle or a null pointer gets the call's failure result.
  * - Callbacks run on the library's threads. Their pointers are valid only until they return.
+ * - A callback runs with no lock of the library held. So it may take a lock of the host's own, and the host may make
+ * any call on any thread while it holds that lock. Only the calls that end a callback wait for one that runs: those
+ * that stop or close, which are refused from inside a callback, and a callback setter for the callback that it
+ * replaces.
  */
 #ifndef DAVORAVEVOR_DAVORAVEVOR_H
 #define DAVORAVEVOR_DAVORAVEVOR_H
@@ -175,8 +179,8 @@ ZOVORURE_API int ZOVORURE_SetDDrawParam(uint32_t value);
  * order. `reserved` is 0.
  *
  * It runs on the player's decode thread, which waits for it, or, for a picture that it gets when it is shown, on the
- * thread that draws, just before the draw (see "Display"); "Players" says what may be called from inside. Pictures
- * that an accelerating device presents don't reach it.
+ * thread that draws, just before the draw (see "Display"). The picture that a step or a seek waits for is one of those.
+ * "Players" says what may be called from inside. Pictures that an accelerating device presents don't reach it.
  */
 typedef void (*DecCallBack)(uint8_t* y, uint32_t y_stride, uint8_t* u, uint8_t* v, uint32_t uv_stride, uint32_t width,
                             uint32_t height, uint64_t stamp, uint32_t reserved, void* user);
@@ -239,8 +243,9 @@ enum { ZOVORURE_ANCHOR_TOP = 0 /* down from the top edge */, ZOVORURE_ANCHOR_BOT
 #define ZOVORURE_RGB(red, green, blue) ((uint32_t)(red) | (uint32_t)(green) << 8 | (uint32_t)(blue) << 16)
 
 /* The two callbacks below run for every draw, refreshes included, also without a window. They run on the thread that
- * draws, which is the player's own or the one that asked for a step or a refresh. They may change the window, colour,
- * text, mirror, zoom and pan of their player, and must not stop or close it. */
+ * draws, which is the player's own or the one that asked for a step or a refresh; or, when that one finds another
+ * thread drawing, that other thread, which draws each picture in turn. They may change the window, colour, text,
+ * mirror, zoom and pan of their player, and must not stop or close it. */
 
 /* Before a draw: the picture as it was decoded, as `size` bytes of Y, U and V planes without gaps. U and V have half
  * the width and height. Its stamp comes in two halves. */
@@ -733,7 +738,9 @@ ZOVORURE_API int ZOVORURE_Play(PlayHandle* handle);
 ZOVORURE_API int ZOVORURE_Stop(PlayHandle* handle);
 
 /* Pauses and shows the next picture, if there is one. Like every step and seek, it returns with its picture on screen,
- * waiting up to three seconds for the decoder. Not from a callback. */
+ * waiting up to three seconds for the decoder; unless another thread is drawing, which then draws it. While a callback
+ * that runs on the decode thread waits for a lock that the caller holds, decoding waits too, and so the step may
+ * return after those three seconds with its picture still to come. Not from a callback. */
 ZOVORURE_API int ZOVORURE_OneByOne(PlayHandle* handle);
 
 /* Pauses and shows the I-frame after the picture on screen or, with `forward` 0, the one before it. -1 when there is

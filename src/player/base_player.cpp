@@ -17,7 +17,9 @@ constexpr uint32_t kRetryAfterFailureMs = 100;
 }  // namespace
 
 CBasePlayer::CBasePlayer(const void* handle)
-    : handle_(handle ? handle : this), pictures_(kWaitingPictures), last_draw_tick_(GetTickCount()) {}
+    : handle_(handle ? handle : this), pictures_(kWaitingPictures), last_draw_tick_(GetTickCount()) {
+  play_lock_.SetAfterRelease(PresentReleased, this);
+}
 
 CBasePlayer::~CBasePlayer() {
   StopThreads();
@@ -25,13 +27,17 @@ CBasePlayer::~CBasePlayer() {
 }
 
 void CBasePlayer::StartThreads() {
+  threads_running_ = true;
   play_thread_.StartThread([](void* self) { return static_cast<CBasePlayer*>(self)->PlayThreadProc(); }, this);
   decode_thread_.StartThread([](void* self) { return static_cast<CBasePlayer*>(self)->DecodeThreadProc(); }, this);
 }
 
 void CBasePlayer::StopThreads() {
+  threads_running_ = false;
   play_thread_.StopThread();
   decode_thread_.StopThread();
+  EndPresenting();
+  if (sound_update_deferred_.exchange(false)) UpdateSound();  // what the play thread was left to do
 }
 
 uint32_t CBasePlayer::PlayThreadProc() {
@@ -77,9 +83,9 @@ bool CBasePlayer::DisplayNextPicture() {
     pictures_.Pop();
     decode_thread_.Wake();
     OnPictureShown(*stamp);  // first, so that the display callback finds the position of its picture
-    if (const auto picture = pictures_.Front()) {
-      HandWhenShown(*picture, *stamp);
-      picture->DrawFrame(&display_);
+    if (PictureRef picture = pictures_.Front()) {
+      const bool hand = IsHandedWhenShown(*picture, *stamp);
+      presented_.Add({std::move(picture), hand, *stamp});
     }
     return true;
   }
@@ -122,10 +128,22 @@ void CBasePlayer::Refresh() {
   if (decoder_presents_) {
     CAutoLock guard(&video_decoder_lock_);
     if (video_decoder_) video_decoder_->Refresh();
-  } else if (const auto picture = pictures_.Front()) {
-    picture->DrawFrame(&display_);
+  } else if (PictureRef picture = pictures_.Front()) {
+    presented_.Add({std::move(picture)});
   }
   last_draw_tick_ = GetTickCount();
+}
+
+void CBasePlayer::PresentReleased(void* player) {
+  CBasePlayer& self = *static_cast<CBasePlayer*>(player);
+  self.presented_.Drain([&self](const PresentQueue::Entry& entry) {
+    Barrier(
+        [&] {
+          self.Present(entry);
+          return 0;
+        },
+        0);
+  });
 }
 
 int CBasePlayer::Pause(bool pause) {

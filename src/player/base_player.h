@@ -17,6 +17,7 @@
 #include "player/host_callback.h"
 #include "player/play_clock.h"
 #include "player/play_lock.h"
+#include "player/present_queue.h"
 #include "player/read_ahead.h"
 #include "video/draw.h"
 #include "video/vdec.h"
@@ -30,8 +31,10 @@ namespace davoravevor {
 //   video queue ─► decode thread ─► pictures ─► play thread ─► window
 //   audio queue ─► wave-out thread ─► loudspeaker
 //
-// Lock order: control lock, play lock, then one of the two decoder locks. A host callback takes none of them (see
-// CallbackScope). Operations that return int return what the host sees.
+// Lock order: control lock, play lock, then one of the two decoder locks. A host callback runs with none of them held,
+// so that the host may call any export under a lock of its own that it takes in the callback; pictures are drawn once
+// the play lock is let go of (PresentQueue), and the decode thread hands a picture over before it queues it. Operations
+// that return int return what the host sees.
 class CBasePlayer {
  public:
   CBasePlayer(const CBasePlayer&) = delete;
@@ -201,6 +204,7 @@ class CBasePlayer {
 
   CThreadBase play_thread_{"zov-play"};
   CThreadBase decode_thread_{"zov-decode"};
+  std::atomic<bool> threads_running_ = false;  // between StartThreads and StopThreads
 
  private:
   uint32_t PlayThreadProc();
@@ -218,16 +222,31 @@ class CBasePlayer {
   void SkipToIFrame() REQUIRES(video_decoder_lock_);
   void CutGroupShort() REQUIRES(video_decoder_lock_);
   bool DecodeFrame(const FrameHeader& frame, int skip_threshold) REQUIRES(video_decoder_lock_);
-  void QueuePicture() REQUIRES(video_decoder_lock_);
+  // Unless it has been shown already. May let go of `guard` (see CallBackDecoded).
+  void QueuePicture(CAutoLock& guard) REQUIRES(video_decoder_lock_);
   void DeliverUserData(const FrameHeader& frame);
-  // The decoder's decoded-picture callback, with the player as its user pointer.
+  // The decoder's callbacks, with the player as their user pointer. They run inside a decode, and only note what the
+  // host is to get once the decoder lock is let go of.
   static void OnDecoded(uint8_t* y, uint32_t y_stride, uint8_t* u, uint8_t* v, uint32_t uv_stride, uint32_t width,
                         uint32_t height, uint64_t stamp, uint32_t reserved, void* player);
+  static void OnSized(uint32_t width, uint32_t height, void* player);
+  // What the decode thread gives the host of the picture that it has just made, which has this stamp; then, when it is
+  // to be `shown`, it queues it. True when it let go of `guard` for that: the lock is then no longer held, which the
+  // analysis can't follow.
+  bool CallBackDecoded(CAutoLock& guard, uint64_t stamp, bool shown)
+      REQUIRES(video_decoder_lock_) NO_THREAD_SAFETY_ANALYSIS;
   bool IsToHandNow(uint64_t stamp) REQUIRES(video_decoder_lock_);
   // Frames were passed over, and play is to go back to the picture on screen. Any thread may ask: the flag is atomic.
   bool MayGoBack() const NO_THREAD_SAFETY_ANALYSIS { return read_ahead_.HasGaps(); }
-  void QueueForShowing(uint64_t stamp) REQUIRES(video_decoder_lock_);
-  void HandWhenShown(const CVideoDecodeData& picture, uint64_t stamp);
+  // Queues the decoder's picture, or the one given.
+  void QueueForShowing(uint64_t stamp, CVideoDecodeData* picture = nullptr) REQUIRES(video_decoder_lock_);
+  // Whether the picture is handed to the host as it is shown. Decides it once.
+  bool IsHandedWhenShown(const CVideoDecodeData& picture, uint64_t stamp) REQUIRES(play_lock_);
+  void Present(const PresentQueue::Entry& entry);
+  // Draws what play has released, once the play lock is let go of.
+  static void PresentReleased(void* player);
+  // Drops what waits to be drawn, and waits for a draw that runs. For the calls that end play.
+  void EndPresenting() { presented_.Clear(); }
   void ForgetHanded(bool replays_shown) REQUIRES(video_decoder_lock_);
   void SignalProgress();
   // With decoding switched off, a source's frames are paced like pictures, or play would race to the end.
@@ -287,7 +306,18 @@ class CBasePlayer {
   bool hand_when_shown_ GUARDED_BY(video_decoder_lock_) = false;  // for the picture that the decoder has just made
   ShownLater shown_later_ GUARDED_BY(video_decoder_lock_);
   std::atomic<bool> has_shown_later_ = false;
-  std::vector<uint8_t> decode_buffer_;  // the decode thread's own
+  std::atomic<bool> awaiting_picture_ = false;  // a step or a seek waits for its picture
+  std::vector<uint8_t> decode_buffer_;          // the decode thread's own
+
+  // What a decode has for the host, noted by the decoder's callbacks.
+  bool hand_now_ GUARDED_BY(video_decoder_lock_) = false;
+  std::optional<Size> size_due_ GUARDED_BY(video_decoder_lock_);
+  // Counts the drops and resets of decoding, so that a picture handed over meanwhile, with the lock let go of, isn't
+  // queued after them.
+  uint64_t decode_generation_ GUARDED_BY(video_decoder_lock_) = 0;
+  CVideoDecodeData handing_;  // the decode thread's own: the picture that the host gets before it is queued
+
+  PresentQueue presented_;
 
   std::mutex progress_mutex_;
   std::condition_variable progress_;  // a picture came out, or the decode thread ran out of frames

@@ -85,6 +85,7 @@ bool CBasePlayer::CreateVDecoder(const VideoSetup& setup) {
 
 void CBasePlayer::DestroyVDecoder() {
   CAutoLock guard(&video_decoder_lock_);
+  ++decode_generation_;
   if (video_decoder_) video_decoder_->UninitDecoder();
   video_decoder_.reset();
   has_video_decoder_ = false;
@@ -106,6 +107,7 @@ void CBasePlayer::ClearFrameQueues() {
 }
 
 void CBasePlayer::ResetDecoding() {
+  ++decode_generation_;
   if (video_decoder_) video_decoder_->Flush();
   inside_group_ = false;
   decode_switch_changed_ = true;
@@ -158,7 +160,7 @@ bool CBasePlayer::DecodeStep() {
   if (*type == kDrainMark) {
     // Without reordering there is nothing to drain, and the frames that follow can still be decoded.
     if (video_decoder_ && video_decoder_->GetReorderDelay() > 0 && video_decoder_->DrainPicture()) {
-      QueuePicture();
+      QueuePicture(guard);
     } else {
       video_queue_.ReadFrame();
     }
@@ -175,20 +177,26 @@ bool CBasePlayer::DecodeStep() {
     guard.Unlock();
     DeliverUserData(*frame);
   } else if (frame && DecodeFrame(*frame, kSkipThreshold)) {
-    QueuePicture();
+    QueuePicture(guard);
+  } else if (frame) {
+    CallBackDecoded(guard, frame->stamp, false);  // a size that came without a picture
   }
   return true;
 }
 
 // Hands the decoder's picture to the play thread, unless it has been shown already. Pictures leave the decoder in
 // the order of their stamps; frames stand in a file in the order of decoding.
-void CBasePlayer::QueuePicture() {
+void CBasePlayer::QueuePicture(CAutoLock& guard) {
   const uint64_t stamp = video_decoder_->GetPictureStamp();
   if (replayed_up_to_) {
-    if (stamp <= *replayed_up_to_) return;
+    if (stamp <= *replayed_up_to_) {
+      hand_now_ = false;
+      CallBackDecoded(guard, stamp, false);
+      return;
+    }
     replayed_up_to_.reset();
   }
-  QueueForShowing(stamp);
+  if (!CallBackDecoded(guard, stamp, true)) QueueForShowing(stamp);
 }
 
 // True when it dropped something.
@@ -241,7 +249,7 @@ bool CBasePlayer::DecodeFrame(const FrameHeader& frame, int skip_threshold) {
   }
   // Only this thread hands the callbacks on, so that their setters never wait for a decode.
   video_decoder_->SetDecCallBack(this, on_picture_.IsSet() ? OnDecoded : nullptr);
-  video_decoder_->SetSizeCallBack(this, on_size_.IsSet() ? Thunk<&CBasePlayer::on_size_, SizeCallBack>::Call : nullptr);
+  video_decoder_->SetSizeCallBack(this, on_size_.IsSet() ? OnSized : nullptr);
 
   const MutableBytes bytes(decode_buffer_.data(), frame.length);
   EnsureStartCode(bytes);

@@ -83,14 +83,48 @@ int CBasePlayer::SetDecCallBack(void* user, DecCallBack function) {
   return ZOVORURE_OK;
 }
 
-void CBasePlayer::OnDecoded(uint8_t* y, uint32_t y_stride, uint8_t* u, uint8_t* v, uint32_t uv_stride, uint32_t width,
-                            uint32_t height, uint64_t stamp, uint32_t reserved, void* player) {
+void CBasePlayer::OnDecoded(uint8_t*, uint32_t, uint8_t*, uint8_t*, uint32_t, uint32_t, uint32_t, uint64_t stamp,
+                            uint32_t, void* player) {
   CBasePlayer& self = *static_cast<CBasePlayer*>(player);
   CAutoLock guard(&self.video_decoder_lock_);  // which the decode thread holds already
   if (!self.IsToHandNow(stamp)) return;
   self.handed_up_to_ = stamp;
-  Thunk<&CBasePlayer::on_picture_, DecCallBack>::Call(y, y_stride, u, v, uv_stride, width, height, stamp, reserved,
-                                                      player);
+  self.hand_now_ = true;
+}
+
+void CBasePlayer::OnSized(uint32_t width, uint32_t height, void* player) {
+  CBasePlayer& self = *static_cast<CBasePlayer*>(player);
+  CAutoLock guard(&self.video_decoder_lock_);  // which the decode thread holds already
+  self.size_due_ = Size{static_cast<int>(width), static_cast<int>(height)};
+}
+
+// The size and the picture go to the host with the decoder lock let go of, and a picture to be shown is queued only
+// after that, so that the host has it before it is shown. Meanwhile the picture is the decode thread's own, and stays
+// whole.
+bool CBasePlayer::CallBackDecoded(CAutoLock& guard, uint64_t stamp, bool shown) {
+  const std::optional<Size> size = std::exchange(size_due_, std::nullopt);
+  const bool hand = std::exchange(hand_now_, false);
+  if (!size && !hand) return false;
+  const uint64_t generation = decode_generation_;
+  const bool holds = shown && video_decoder_;
+  if (holds) video_decoder_->TakePicture(&handing_);
+  guard.Unlock();
+
+  if (size) Thunk<&CBasePlayer::on_size_, SizeCallBack>::Call(size->width, size->height, this);
+  if (!holds) return true;
+  if (const YuvView planes = handing_.GetPlanes(); hand && planes.y) {
+    // The planes aren't const only so that a host's callback with plain pointers fits; it doesn't write them.
+    Thunk<&CBasePlayer::on_picture_, DecCallBack>::Call(
+        const_cast<uint8_t*>(planes.y), planes.y_stride, const_cast<uint8_t*>(planes.u), const_cast<uint8_t*>(planes.v),
+        planes.uv_stride, planes.size.width, planes.size.height, stamp, 0, this);
+  }
+  CAutoLock again(&video_decoder_lock_);
+  if (decode_generation_ == generation) {
+    QueueForShowing(stamp, &handing_);
+  } else {
+    handing_.Release();  // decoding was reset meanwhile, and the picture belongs to what was dropped
+  }
+  return true;
 }
 
 bool CBasePlayer::IsToHandNow(uint64_t stamp) {
@@ -101,38 +135,50 @@ bool CBasePlayer::IsToHandNow(uint64_t stamp) {
     if (handed_up_to_ && stamp <= *handed_up_to_) return false;
     replays_handed_ = false;
   }
-  hand_when_shown_ = i_frames_only_ || clock_.IsFastPlay() || MayGoBack() || !shown_later_.IsEmpty();
+  hand_when_shown_ = i_frames_only_ || clock_.IsFastPlay() || MayGoBack() || awaiting_picture_ ||
+                     !shown_later_.IsEmpty() || presented_.HasHandsDue();
   return !hand_when_shown_;
 }
 
 // Before the picture is queued, so that the play thread finds it when it shows it.
-void CBasePlayer::QueueForShowing(uint64_t stamp) {
+void CBasePlayer::QueueForShowing(uint64_t stamp, CVideoDecodeData* picture) {
   const bool later = std::exchange(hand_when_shown_, false);
   if (later) {
     shown_later_.Add(stamp);
     has_shown_later_ = true;
   }
-  if (!video_decoder_->PushPicture(&pictures_) && later) shown_later_.RemoveLatest();
+  const bool queued = picture ? pictures_.Push(picture, stamp) : video_decoder_->PushPicture(&pictures_);
+  if (!queued && later) shown_later_.RemoveLatest();
 }
 
-// Under the video decoder lock, as on the decode thread, so that the two never wait for each other's callback.
-void CBasePlayer::HandWhenShown(const CVideoDecodeData& picture, uint64_t stamp) {
-  if (!has_shown_later_) return;
+// Under the video decoder lock, as on the decode thread, so that a picture handed over later on either thread counts
+// this one as on its way.
+bool CBasePlayer::IsHandedWhenShown(const CVideoDecodeData& picture, uint64_t stamp) {
+  if (!has_shown_later_) return false;
   CAutoLock guard(&video_decoder_lock_);
-  if (!shown_later_.Take(stamp)) return;
+  if (!shown_later_.Take(stamp)) return false;
   has_shown_later_ = !shown_later_.IsEmpty();
-  const YuvView planes = picture.GetPlanes();
-  if (!planes.y) return;  // presented by a device
+  if (!picture.GetPlanes().y) return false;  // presented by a device
   handed_up_to_ = stamp;
-  // The planes aren't const only so that a host's callback with plain pointers fits; it doesn't write them.
-  Thunk<&CBasePlayer::on_picture_, DecCallBack>::Call(
-      const_cast<uint8_t*>(planes.y), planes.y_stride, const_cast<uint8_t*>(planes.u), const_cast<uint8_t*>(planes.v),
-      planes.uv_stride, planes.size.width, planes.size.height, stamp, 0, this);
+  presented_.ReserveHand();
+  return true;
+}
+
+void CBasePlayer::Present(const PresentQueue::Entry& entry) {
+  if (entry.hand) {
+    const YuvView planes = entry.picture->GetPlanes();
+    // The planes aren't const only so that a host's callback with plain pointers fits; it doesn't write them.
+    Thunk<&CBasePlayer::on_picture_, DecCallBack>::Call(
+        const_cast<uint8_t*>(planes.y), planes.y_stride, const_cast<uint8_t*>(planes.u), const_cast<uint8_t*>(planes.v),
+        planes.uv_stride, planes.size.width, planes.size.height, entry.stamp, 0, this);
+  }
+  entry.picture->DrawFrame(&display_);
 }
 
 // The waiting pictures are dropped. Unless decoding goes over the pictures up to the one on screen once more, the next
 // pictures are new to the host, also where it has had them before.
 void CBasePlayer::ForgetHanded(bool replays_shown) {
+  ++decode_generation_;
   replays_handed_ = replays_shown;
   if (!replays_shown) handed_up_to_.reset();
   hand_when_shown_ = false;

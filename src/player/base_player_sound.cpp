@@ -32,9 +32,11 @@ void CBasePlayer::DestroyADecoder() {
 }
 
 // Brings the device into the state that is wanted. Closing it waits for the decoded-audio callback, so inside a
-// callback this is left to the play thread.
+// callback, and on a host's thread while the play thread runs, a change that closes it is left to the play thread,
+// which holds no lock then that a control call waits for: a host may call under a lock that the callback takes.
 void CBasePlayer::UpdateSound() {
-  if (InCallback()) {
+  const bool closes = wave_out_.IsOpen() && (sound_reopen_ || !sound_wanted_ || !sound_on_);
+  if (InCallback() || (closes && threads_running_ && !play_thread_.IsCurrentThread())) {
     sound_update_deferred_ = true;
     play_thread_.Wake();
     return;

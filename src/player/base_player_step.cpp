@@ -63,6 +63,13 @@ void CBasePlayer::ResumeFromPictureOnScreen() {
 // True when a picture is waiting or, should the time run out, may still come.
 bool CBasePlayer::AwaitPicture() {
   if (!running_) return false;
+  // The pictures that come meanwhile reach the host as they are shown, on this thread: a host that waits here under a
+  // lock that it takes in the callback would otherwise hold up the decode thread in the callback.
+  awaiting_picture_ = true;
+  const struct Awaited {
+    std::atomic<bool>& flag;
+    ~Awaited() { flag = false; }
+  } awaited{awaiting_picture_};
   const auto deadline = std::chrono::steady_clock::now() + kLongestWaitForPicture;
   bool drained = false;
   while (std::chrono::steady_clock::now() < deadline) {

@@ -75,6 +75,11 @@ bool CVDEC::PushPicture(CVideoDecodeQueue* queue) {
   return queue->Push(&picture_, picture_.stamp());
 }
 
+void CVDEC::TakePicture(CVideoDecodeData* picture) {
+  CAutoLock guard(&picture_lock_);
+  picture_.Swap(picture);
+}
+
 uint64_t CVDEC::GetPictureStamp() const {
   CAutoLock guard(&picture_lock_);
   return picture_.stamp();

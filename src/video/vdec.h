@@ -41,6 +41,8 @@ class CVDEC {
 
   // Moves the held picture into the queue, with its stamp. False when the queue is full.
   bool PushPicture(CVideoDecodeQueue* queue);
+  // Moves the held picture into `picture`, by exchange.
+  void TakePicture(CVideoDecodeData* picture);
   uint64_t GetPictureStamp() const;
 
   virtual bool CaptureBMP(const char* path);
