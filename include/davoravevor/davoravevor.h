@@ -6,11 +6,12 @@
  * - The library copies what it needs before a call returns, and keeps no pointer but `user`.
  * - Any thread may call. A handle must not be closed while another call on it is running.
  * - A null handle or a null pointer gets the call's failure result.
- * - Callbacks run on the library's threads. Their pointers are valid only until they return.
+ * - Callbacks run on the library's threads, but for the pictures of a step or a seek, which the calling thread may draw
+ * and hand over itself before it returns. Their pointers are valid only until they return.
  * - A callback runs with no lock of the library held. So it may take a lock of the host's own, and the host may make
- * any call on any thread while it holds that lock. Only the calls that end a callback wait for one that runs: those
- * that stop or close, which are refused from inside a callback, and a callback setter for the callback that it
- * replaces.
+ * any call on any thread while it holds that lock; around a step or a seek, that lock must be one that its thread can
+ * take again. Only the calls that end a callback wait for one that runs: those that stop or close, which are refused
+ * from inside a callback, and a callback setter for the callback that it replaces.
  */
 #ifndef DAVORAVEVOR_DAVORAVEVOR_H
 #define DAVORAVEVOR_DAVORAVEVOR_H
@@ -960,8 +961,8 @@ ZOVORURE_API int ZOVORURE_SetOffsetStart(PlayHandle* handle, uint32_t on, uint64
  */
 ZOVORURE_API int ZOVORURE_SetOffsetEnd(PlayHandle* handle, uint64_t point);
 
-/* Draws the picture on screen again: at once, or half a second after the last draw. A stream player does so by itself
- * whenever it draws nothing else. -1 once the file or stream is closed. */
+/* Draws the picture on screen again, on the player's thread: at once, or half a second after the last draw. A stream
+ * player does so by itself whenever it draws nothing else. -1 once the file or stream is closed. */
 ZOVORURE_API int ZOVORURE_FlashWnd(PlayHandle* handle);
 
 /* ---- A player's callbacks ---- */

@@ -106,7 +106,9 @@ void CBasePlayer::OnPictureShown(uint64_t stamp) {
 int CBasePlayer::FlashWnd(bool force) {
   if (!has_video_decoder_) return ZOVORURE_ERROR;
   if (force) refresh_pending_ = true;
-  if (!InCallback()) {
+  // While the play thread runs, it draws: a drawing callback then never runs inside the host's call, which may hold a
+  // lock that the callback takes.
+  if (!threads_running_ && !InCallback()) {
     const PlayLock::Guard guard(play_lock_);
     RefreshPending();
   }

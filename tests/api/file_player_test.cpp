@@ -242,9 +242,13 @@ TEST_F(FilePlayer, RedrawsAPausedPictureWhenAsked) {
   Host host(stream, Record(stream));
   StartPaused(host);
   const int draws = host.draws;
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // so that the redraw is due at once
   EXPECT_EQ(ZOVORURE_FlashWnd(host), 0);
   EXPECT_TRUE(Eventually([&] { return host.draws == draws + 1; }));
   EXPECT_EQ(host.OnScreen(), 0);
+  // The player's own thread draws, so a host that holds a lock of its own around the call, which its drawing
+  // callback takes, doesn't wait for itself.
+  EXPECT_NE(host.drawn_on.load(), std::this_thread::get_id());
 }
 
 TEST_F(FilePlayer, TheAudioCallbackCanBeSetAndClearedDuringPlay) {

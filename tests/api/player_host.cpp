@@ -56,6 +56,7 @@ void Host::Open() {
     const int picture = host.stream_.PictureAt(uint64_t{high} << 32 | low);
     const uint8_t* u = y + width * height;
     const std::lock_guard lock(host.mutex_);
+    host.drawn_on = std::this_thread::get_id();
     ++host.draws;
     if (host.redraws_ && !host.shown_.empty() && host.shown_.back() == picture) return;
     host.shown_.push_back(picture);

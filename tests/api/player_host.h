@@ -4,6 +4,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "davoravevor/davoravevor.h"
@@ -40,6 +41,7 @@ class Host {
   [[nodiscard]] bool AwaitEnd(int count = 1) const;
 
   std::atomic<int> draws = 0;
+  std::atomic<std::thread::id> drawn_on;  // the thread of the latest draw
   std::atomic<int> ends = 0;
   std::function<void()> on_end;
 
