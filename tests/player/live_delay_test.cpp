@@ -416,7 +416,8 @@ std::vector<ClockSet> ClockSets() {
       sets.push_back({camera, step_ms});
     }
   }
-  for (const Camera& camera : {Camera{1000, 3000, ClipCodec::kH265}, Camera{1000, 3000, ClipCodec::kH264, 2}}) {
+  for (const Camera& camera : {Camera{1000, 3000, ClipCodec::kH265}, Camera{1000, 3000, ClipCodec::kH264, 2},
+                               Camera{1000, 3000, ClipCodec::kH265, 2}}) {
     for (const int64_t step_ms : {-10'000, 1000}) sets.push_back({camera, step_ms});
   }
   return sets;
