@@ -1,5 +1,6 @@
 // The MP4 writer. The input is a series of calls, each a Call and a chunk. Whatever they hold, the file must close and
-// libavformat must find the pictures in it.
+// libavformat must find the pictures in it. The close may fail only for a piece of sound that waited for the clock and
+// then couldn't be written: its call said only that it was taken.
 
 #include <cstdio>
 #include <functional>
@@ -73,7 +74,7 @@ void Fuzz(FuzzInput input) {
   FUZZ_CHECK(writer->OpenWriter(path));
 
   uint64_t stamp = 1'000'000;
-  bool h265 = false, steady = true, started = false;
+  bool h265 = false, steady = true, started = false, sound = false;
   int most_pictures = 0, least_pictures = 0;  // only a picture whose stamp goes back may be dropped in silence
   for (int calls = 0; calls < 64 && !input.empty(); ++calls) {
     const auto call = input.Take<Call>();
@@ -96,14 +97,14 @@ void Fuzz(FuzzInput input) {
         least_pictures += started && steady && HasSlice(chunk, h265);
         break;
       case kAudio:
-        writer->WriteFrame(ZOVORURE_FRAME_AUDIO, stamp, chunk, nullptr);
+        sound |= writer->WriteFrame(ZOVORURE_FRAME_AUDIO, stamp, chunk, nullptr);
         break;
       default:
         writer->WriteFrame(ZOVORURE_FRAME_USER_DATA, stamp, kind == kSentence ? ToSentence(chunk) : chunk, nullptr);
     }
   }
 
-  FUZZ_CHECK(writer->CloseWriter() || least_pictures == 0);
+  FUZZ_CHECK(writer->CloseWriter() || least_pictures == 0 || sound);
   const int pictures = CountPictures(path);
   FUZZ_CHECK(pictures >= least_pictures && pictures <= most_pictures);
 }
