@@ -243,6 +243,8 @@ class CBasePlayer {
   // Whether the picture is handed to the host as it is shown. Decides it once.
   bool IsHandedWhenShown(const CVideoDecodeData& picture, uint64_t stamp) REQUIRES(play_lock_);
   void Present(const PresentQueue::Entry& entry);
+  // To the decoded-picture callback, with no lock held.
+  void HandPicture(const YuvView& planes, uint64_t stamp);
   // Draws what play has released, once the play lock is let go of.
   static void PresentReleased(void* player);
   // Drops what waits to be drawn, and waits for a draw that runs. For the calls that end play.

@@ -112,12 +112,7 @@ bool CBasePlayer::CallBackDecoded(CAutoLock& guard, uint64_t stamp, bool shown) 
 
   if (size) Thunk<&CBasePlayer::on_size_, SizeCallBack>::Call(size->width, size->height, this);
   if (!holds) return true;
-  if (const YuvView planes = handing_.GetPlanes(); hand && planes.y) {
-    // The planes aren't const only so that a host's callback with plain pointers fits; it doesn't write them.
-    Thunk<&CBasePlayer::on_picture_, DecCallBack>::Call(
-        const_cast<uint8_t*>(planes.y), planes.y_stride, const_cast<uint8_t*>(planes.u), const_cast<uint8_t*>(planes.v),
-        planes.uv_stride, planes.size.width, planes.size.height, stamp, 0, this);
-  }
+  if (const YuvView planes = handing_.GetPlanes(); hand && planes.y) HandPicture(planes, stamp);
   CAutoLock again(&video_decoder_lock_);
   if (decode_generation_ == generation) {
     QueueForShowing(stamp, &handing_);
@@ -165,14 +160,15 @@ bool CBasePlayer::IsHandedWhenShown(const CVideoDecodeData& picture, uint64_t st
 }
 
 void CBasePlayer::Present(const PresentQueue::Entry& entry) {
-  if (entry.hand) {
-    const YuvView planes = entry.picture->GetPlanes();
-    // The planes aren't const only so that a host's callback with plain pointers fits; it doesn't write them.
-    Thunk<&CBasePlayer::on_picture_, DecCallBack>::Call(
-        const_cast<uint8_t*>(planes.y), planes.y_stride, const_cast<uint8_t*>(planes.u), const_cast<uint8_t*>(planes.v),
-        planes.uv_stride, planes.size.width, planes.size.height, entry.stamp, 0, this);
-  }
+  if (entry.hand) HandPicture(entry.picture->GetPlanes(), entry.stamp);
   entry.picture->DrawFrame(&display_);
+}
+
+void CBasePlayer::HandPicture(const YuvView& planes, uint64_t stamp) {
+  // The planes aren't const only so that a host's callback with plain pointers fits; it doesn't write them.
+  Thunk<&CBasePlayer::on_picture_, DecCallBack>::Call(
+      const_cast<uint8_t*>(planes.y), planes.y_stride, const_cast<uint8_t*>(planes.u), const_cast<uint8_t*>(planes.v),
+      planes.uv_stride, planes.size.width, planes.size.height, stamp, 0, this);
 }
 
 // The waiting pictures are dropped. Unless decoding goes over the pictures up to the one on screen once more, the next

@@ -49,7 +49,8 @@ uint32_t CPlayerStream::JitterStep() {
 
   const Delays delays = delays_;
   const StampSteps::Known steps = steps_.Steps();
-  if (CatchUp(delays, steps) || leap_pending_) return AwaitBacklog();
+  const uint32_t queued_ms = QueuedMs(steps);
+  if (CatchUp(delays, steps, queued_ms) || leap_pending_) return AwaitBacklog();
   // Live play can't run ahead of its input, and what falls too far behind it is left out, so the rate that the host
   // set is kept for other play.
   const std::optional<uint64_t> next = PeekNextStamp();
@@ -58,7 +59,7 @@ uint32_t CPlayerStream::JitterStep() {
   if (std::exchange(ran_dry_, false) || (!interval && has_video)) buffering_ = true;
   if (leaves_out_) buffering_ = false;
   if (buffering_) {
-    buffering_ = !interval || QueuedMs(steps) < delays.min_ms;
+    buffering_ = !interval || queued_ms < delays.min_ms;
     wave_out_.SetMute(buffering_);
     if (buffering_) return kInfinite;
     clock_.ResetPlayTick();
@@ -96,8 +97,8 @@ uint32_t CPlayerStream::QueuedMs(const StampSteps::Known& steps) const {
 // or more, and then the oldest that leaves less. When every I-frame leaves the maximum or more, it is the newest. The
 // frames before it, the pictures waiting and the sound before it are dropped. A step of the camera's clock counts as a
 // frame, so that it is no backlog.
-bool CPlayerStream::CatchUp(const Delays& delays, const StampSteps::Known& steps) {
-  if (QueuedMs(steps) < delays.max_ms) return false;
+bool CPlayerStream::CatchUp(const Delays& delays, const StampSteps::Known& steps, uint32_t queued_ms) {
+  if (queued_ms < delays.max_ms) return false;
 
   // Only now, since the decode thread holds it while it decodes: it takes nothing from the queue meanwhile.
   CAutoLock guard(&video_decoder_lock_);
