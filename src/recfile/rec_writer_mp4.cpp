@@ -177,7 +177,7 @@ void CRecWriterMp4::PlaceWaiting(Mp4Medium medium, const Offered& frame) {
 
 // The result is the frame's own: true when it waits in a run, whatever becomes of the frames that the run writes.
 bool CRecWriterMp4::Place(Mp4Medium medium, const Offered& frame) {
-  Waiting& run = medium == Mp4Medium::kPictures ? open_->run_video : open_->run_audio;
+  Waiting& run = open_->RunOf(medium);
   if (run.size() > 0) {
     int64_t sound_length = 0;
     for (size_t i = 0; medium == Mp4Medium::kSound && i < run.size(); ++i) sound_length += SoundLength(run[i].payload);
@@ -198,7 +198,7 @@ bool CRecWriterMp4::Place(Mp4Medium medium, const Offered& frame) {
 }
 
 void CRecWriterMp4::WriteRun(Mp4Medium medium, Placing placing) {
-  Waiting& run = medium == Mp4Medium::kPictures ? open_->run_video : open_->run_audio;
+  Waiting& run = open_->RunOf(medium);
   for (size_t i = 0; i < run.size(); ++i) {
     if (!Write(medium, run[i], placing)) open_->waiting_frame_lost = true;
   }

@@ -94,6 +94,7 @@ class CRecWriterMp4 : public CRecWriter {
     Waiting settling_audio;
     Waiting run_video;
     Waiting run_audio;
+    Waiting& RunOf(Mp4Medium medium) { return medium == Mp4Medium::kPictures ? run_video : run_audio; }
     int64_t last_video_time = 0;
     int64_t last_gps_ms = 0;
 
