@@ -1,6 +1,7 @@
 #include "measure.h"
 
-#include <malloc.h>
+#include "support/heap.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,8 +71,7 @@ double ResidentMiB() {
 }
 
 double AllocatedMiB() {
-  const struct mallinfo2 heap = mallinfo2();
-  return static_cast<double>(heap.uordblks + heap.hblkhd) / (1 << 20);
+  return static_cast<double>(test::HeapInUse()) / (1 << 20);
 }
 
 int CountThreads() {

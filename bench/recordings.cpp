@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <random>
 
@@ -11,6 +12,7 @@
 #include "measure.h"
 #include "recfile/rec_file.h"
 #include "support/files.h"
+#include "support/mp4_probe.h"
 #include "support/process.h"
 
 namespace davoravevor::bench {
@@ -104,8 +106,10 @@ void BenchMp4Hour() {
   const double before = AllocatedMiB();
   double held = 0;
   const double seconds = WallSeconds([&] { Record(second, 3600, path, [&] { held = AllocatedMiB() - before; }); });
+  char index[32];
+  std::snprintf(index, sizeof index, "%.2f", static_cast<double>(test::IndexBytesOf(path)) / (1 << 20));
   ReportFigure("An hour of 360p25 with G.711 as MP4, held until the close", held, "MiB",
-               "25 pictures and 50 sound packets a second", 16);
+               "25 pictures and 50 sound packets a second; its index in the file " + std::string(index) + " MiB", 16);
   ReportFigure("Writing it", seconds, "s", "an hour", 120);
 }
 

@@ -1,26 +1,15 @@
 #include "platform/mp4_container.h"
 
 #include <algorithm>
-#include <cstddef>
-#include <cstdio>
+#include <array>
+#include <vector>
 
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-}
+#include "platform/mp4_boxes.h"
 
-// libavformat wants all streams before the first sample, when nobody knows yet whether there will be sound, at what
-// rate, or text. It leaves out a stream that got no samples, so there is one audio stream for each rate. It would give
-// an unused text stream an empty sample, so that one has no codec while samples are written, and gets it back at the
-// end if it was used.
+// The file holds a file type box, a free box, the media data and the movie box. The free box leaves room for the media
+// data's header to grow to 64 bits when it passes 4 GiB. Times in the movie box take 64 bits where 32 don't hold them.
 namespace davoravevor {
 namespace {
-
-constexpr int kBufferBytes = 256 << 10;
-
-constexpr int kVideoStream = 0;
-constexpr int kFirstAudioStream = 1;
-constexpr int kTextStream = kFirstAudioStream + kAacRates.size();
 
 // The text sample entry of 3GPP TS 26.245.
 constexpr char kTextStyle[] =
@@ -31,147 +20,208 @@ constexpr char kTextStyle[] =
     "\0\0\0\027ftab\0\x01"                  // a table of one font
     "\0\x01\x0ASans-Serif";
 
-// A format context has no offset for its log level as a codec context has. So it gets a class of its own, which finds
-// the offset in a field that only reading uses.
-void Silence(AVFormatContext* context) {
-  static const AVClass quiet = [&] {
-    AVClass copy = *context->av_class;
-    copy.log_level_offset_offset = offsetof(AVFormatContext, max_probe_packets);
-    return copy;
-  }();
-  context->av_class = &quiet;
-  context->max_probe_packets = AV_LOG_TRACE;
-}
+constexpr uint16_t kUndetermined = ('u' - 0x60) << 10 | ('n' - 0x60) << 5 | ('d' - 0x60);
+constexpr std::array<uint32_t, 9> kIdentity = {0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000};
 
-AVCodecParameters* AddStream(AVFormatContext* context, AVMediaType type, AVCodecID codec, int scale) {
-  AVStream* stream = avformat_new_stream(context, nullptr);
-  if (!stream) return nullptr;
-  stream->time_base = {1, scale};
-  stream->disposition = AV_DISPOSITION_DEFAULT;
-  stream->codecpar->codec_type = type;
-  stream->codecpar->codec_id = codec;
-  return stream->codecpar;
-}
-
-bool SetExtraData(AVCodecParameters* parameters, Bytes bytes) {
-  parameters->extradata = static_cast<uint8_t*>(av_mallocz(bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE));
-  if (!parameters->extradata) return false;
-  std::ranges::copy(bytes, parameters->extradata);
-  parameters->extradata_size = static_cast<int>(bytes.size());
-  return true;
+int64_t Rescale(int64_t value, int64_t from, int64_t to) {
+  return (value * to + from / 2) / from;
 }
 
 }  // namespace
 
-void Mp4Container::Deleter::operator()(AVFormatContext* context) const {
-  avformat_free_context(context);
+struct Mp4Container::Edit {
+  int64_t empty = 0;
+  int64_t media_time = 0;
+  int64_t shown = 0;
+
+  int64_t length() const { return empty + shown; }
+  bool wide() const { return std::max(empty, shown) > UINT32_MAX || media_time > INT32_MAX; }
+};
+
+Mp4Container::Edit Mp4Container::EditOf(const Mp4TrackIndex& index) {
+  const int64_t from = std::max<int64_t>(index.first_shown(), 0);
+  const int64_t cut = from - index.first_shown();
+  return {.empty = Rescale(from, index.scale(), Mp4Container::kVideoScale),
+          .media_time = from - index.first_decoded(),
+          .shown = Rescale(std::max<int64_t>(index.length() - cut, 0), index.scale(), Mp4Container::kVideoScale)};
 }
 
-void Mp4Container::Deleter::operator()(AVIOContext* io) const {
-  av_freep(&io->buffer);
-  avio_context_free(&io);
+namespace {
+
+void WriteMatrix(Mp4Boxes& boxes) {
+  for (const uint32_t value : kIdentity) boxes.U32(value);
 }
+
+void WriteHandler(Mp4Boxes& boxes, std::string_view type, std::string_view name) {
+  boxes.BeginFull("hdlr", 0);
+  boxes.U32(0);
+  boxes.Type(type);
+  boxes.Zeros(12);
+  boxes.Text(name);
+  boxes.U8(0);
+  boxes.End();
+}
+
+void Append(std::vector<uint8_t>& out, uint64_t value, int bytes) {
+  for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void Append(std::vector<uint8_t>& out, Bytes bytes) {
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+// One of ISO/IEC 14496-1's descriptors, which are all short here.
+std::vector<uint8_t> Descriptor(uint8_t tag, std::vector<uint8_t> body) {
+  body.insert(body.begin(), {tag, static_cast<uint8_t>(body.size())});
+  return body;
+}
+
+std::vector<uint8_t> StreamDescriptor(const AacConfig& config, const Mp4TrackIndex& index, uint32_t track_id) {
+  std::vector<uint8_t> decoder = {0x40, 0x05 << 2 | 1};  // MPEG-4 audio, an audio stream
+  Append(decoder, index.largest_sample(), 3);            // the buffer
+  Append(decoder, index.peak_bit_rate(), 4);
+  Append(decoder, index.average_bit_rate(), 4);
+  Append(decoder, Descriptor(0x05, {config.bytes.begin(), config.bytes.end()}));
+
+  std::vector<uint8_t> stream;
+  Append(stream, track_id, 2);
+  stream.push_back(0);
+  Append(stream, Descriptor(0x04, std::move(decoder)));
+  Append(stream, Descriptor(0x06, {0x02}));  // the predefined layer of MP4 files
+  return Descriptor(0x03, std::move(stream));
+}
+
+void WriteAudioEntry(Mp4Boxes& boxes, const AacConfig& config, const Mp4TrackIndex& index, uint32_t track_id) {
+  boxes.Begin("mp4a");
+  boxes.Zeros(6);
+  boxes.U16(1);  // the data reference
+  boxes.Zeros(8);
+  boxes.U16(2);  // channels and sample size: fixed values, the configuration tells the truth
+  boxes.U16(16);
+  boxes.U32(0);
+  boxes.U16(config.rate() <= UINT16_MAX ? static_cast<uint16_t>(config.rate()) : 0);
+  boxes.U16(0);
+  boxes.BeginFull("esds", 0);
+  boxes.Put(StreamDescriptor(config, index, track_id));
+  boxes.End();
+  boxes.End();
+}
+
+void WriteVideoEntry(Mp4Boxes& boxes, const Mp4VideoFormat& video) {
+  const bool h265 = video.codec == Mp4Codec::kH265;
+  boxes.Begin(h265 ? "hvc1" : "avc1");  // some players refuse the other name of H.265, hev1
+  boxes.Zeros(6);
+  boxes.U16(1);  // the data reference
+  boxes.Zeros(16);
+  boxes.U16(static_cast<uint16_t>(video.width));
+  boxes.U16(static_cast<uint16_t>(video.height));
+  boxes.U32(0x480000);  // 72 dots an inch, both ways
+  boxes.U32(0x480000);
+  boxes.U32(0);
+  boxes.U16(1);     // one picture a sample
+  boxes.Zeros(32);  // no compressor name
+  boxes.U16(0x18);  // colour
+  boxes.U16(0xFFFF);
+  boxes.Begin(h265 ? "hvcC" : "avcC");
+  boxes.Put(video.configuration);
+  boxes.End();
+  boxes.End();
+}
+
+void WriteTextEntry(Mp4Boxes& boxes) {
+  boxes.Begin("tx3g");
+  boxes.Zeros(6);
+  boxes.U16(1);  // the data reference
+  boxes.Put(ToBytes(kTextStyle, sizeof kTextStyle - 1));
+  boxes.End();
+}
+
+// AAC needs the frame before the first one shown.
+void WritePreRoll(Mp4Boxes& boxes, uint32_t samples) {
+  boxes.BeginFull("sgpd", 1);
+  boxes.Type("roll");
+  boxes.U32(2);  // the length of an entry
+  boxes.U32(1);
+  boxes.U16(0xFFFF);  // a roll distance of -1
+  boxes.End();
+  boxes.BeginFull("sbgp", 0);
+  boxes.Type("roll");
+  boxes.U32(1);
+  boxes.U32(samples);
+  boxes.U32(1);
+  boxes.End();
+}
+
+}  // namespace
 
 std::unique_ptr<Mp4Container> Mp4Container::Create(const std::string& path) {
   std::unique_ptr<Mp4Container> container(new Mp4Container);
-  return container->Open(path) ? std::move(container) : nullptr;
-}
-
-bool Mp4Container::Open(const std::string& path) {
-  const auto write = [](void* opaque, auto* data, int size) {
-    auto& self = *static_cast<Mp4Container*>(opaque);
-    if (!self.file_.WriteAt(self.position_, Bytes(data, size))) return AVERROR(EIO);
-    self.position_ += size;
-    return size;
-  };
-  const auto seek = [](void* opaque, int64_t position, int whence) -> int64_t {
-    if (whence != SEEK_SET) return AVERROR(ENOSYS);
-    return static_cast<Mp4Container*>(opaque)->position_ = position;
-  };
-  auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferBytes));
-  if (buffer) io_.reset(avio_alloc_context(buffer, kBufferBytes, 1, this, nullptr, write, seek));
-  if (!io_) av_free(buffer);
-
-  AVFormatContext* context = nullptr;
-  avformat_alloc_output_context2(&context, nullptr, "mp4", nullptr);
-  context_.reset(context);
-  if (!io_ || !context_ || !packet_) return false;
-  Silence(context);
-  context->pb = io_.get();
-  context->flags = AVFMT_FLAG_CUSTOM_IO;
-  context->flush_packets = 0;
-  av_opt_set_int(context->priv_data, "movie_timescale", kVideoScale, 0);
-
-  file_ = File::Open(path, File::Mode::kReplace);
-  return file_.IsOpen();
+  container->file_ = File::Open(path, File::Mode::kReplace);
+  return container->file_.IsOpen() ? std::move(container) : nullptr;
 }
 
 bool Mp4Container::Begin(const Mp4VideoFormat& video) {
   if (state_ != State::kCreated) return false;
   state_ = State::kEnded;
-  if (!AddStreams(video) || avformat_write_header(context_.get(), nullptr) < 0) return false;
-  context_->streams[kTextStream]->codecpar->codec_id = AV_CODEC_ID_NONE;
-  StateOf(Track::kVideo).stream = kVideoStream;
-  StateOf(Track::kText).stream = kTextStream;
+  Mp4Boxes boxes(file_, 0);
+  boxes.Begin("ftyp");
+  boxes.Type("isom");
+  boxes.U32(0x200);
+  boxes.Type("isom");
+  boxes.Type("iso2");
+  if (video.codec == Mp4Codec::kH264) boxes.Type("avc1");
+  boxes.Type("mp41");
+  boxes.End();
+  free_at_ = boxes.position();
+  boxes.Begin("free");
+  boxes.End();
+  boxes.U32(0);  // the media data, whose size comes at the close
+  boxes.Type("mdat");
+  if (!boxes.Flush()) return false;
+
+  video_ = video;
+  position_ = boxes.position();
+  StateOf(Track::kVideo).index.emplace(kVideoScale);
+  StateOf(Track::kText).index.emplace(kTextScale);
   state_ = State::kWriting;
   return true;
 }
 
-bool Mp4Container::AddStreams(const Mp4VideoFormat& video) {
-  const bool h265 = video.codec == Mp4Codec::kH265;
-  auto* pictures =
-      AddStream(context_.get(), AVMEDIA_TYPE_VIDEO, h265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264, kVideoScale);
-  if (!pictures || !SetExtraData(pictures, video.configuration)) return false;
-  if (h265) pictures->codec_tag = MKTAG('h', 'v', 'c', '1');  // some players refuse the default, hev1
-  pictures->width = video.width;
-  pictures->height = video.height;
-
-  for (const int rate : kAacRates) {
-    auto* sound = AddStream(context_.get(), AVMEDIA_TYPE_AUDIO, AV_CODEC_ID_AAC, rate);
-    if (!sound) return false;
-    sound->sample_rate = rate;
-    sound->frame_size = kAacFrameSamples;
-    av_channel_layout_default(&sound->ch_layout, 1);
-  }
-
-  auto* text = AddStream(context_.get(), AVMEDIA_TYPE_SUBTITLE, AV_CODEC_ID_MOV_TEXT, kTextScale);
-  return text && SetExtraData(text, ToBytes(kTextStyle, sizeof kTextStyle - 1));
-}
-
 bool Mp4Container::SetAudioFormat(const AacConfig& config) {
-  int& stream = StateOf(Track::kAudio).stream;
-  if (state_ != State::kWriting || stream >= 0 || config.rate() == 0) return false;
-  const int index = kFirstAudioStream + static_cast<int>(config.rate_index());
-  AVCodecParameters* sound = context_->streams[index]->codecpar;
-  if (!SetExtraData(sound, config.bytes)) return false;
-  if (config.channels() > 1) av_channel_layout_default(&sound->ch_layout, static_cast<int>(config.channels()));
-  stream = index;
+  TrackState& state = StateOf(Track::kAudio);
+  if (state_ != State::kWriting || state.index || config.rate() == 0) return false;
+  audio_ = config;
+  state.index.emplace(config.rate());
   return true;
 }
 
 bool Mp4Container::Write(Track track, Bytes sample, int64_t time, int64_t duration, bool key, int64_t delay) {
   TrackState& state = StateOf(track);
-  if (state_ != State::kWriting || state.stream < 0 || sample.empty() || sample.size() > INT32_MAX) return false;
+  if (state_ != State::kWriting || !state.index || sample.empty() || sample.size() > INT32_MAX) return false;
   if (delay < 0 || delay > kMaxStep) return false;
   const int64_t decoded = time - delay;
   if (state.last_time && (decoded <= *state.last_time || decoded - *state.last_time > kMaxStep)) return false;
   if (duration <= 0 || duration > kMaxStep) return false;
 
-  packet_->data = const_cast<uint8_t*>(sample.data());  // only read
-  packet_->size = static_cast<int>(sample.size());
-  packet_->stream_index = state.stream;
-  packet_->pts = time;
-  packet_->dts = decoded;
-  packet_->duration = duration;
-  packet_->flags = key ? AV_PKT_FLAG_KEY : 0;
+  if (!file_.WriteAt(position_, sample)) {
+    // What stands of it is overwritten by the next sample, or cut at the close.
+    return false;
+  }
+  state.index->Add(position_, static_cast<uint32_t>(sample.size()), decoded, time, key, duration);
   state.last_time = decoded;
-  return av_write_frame(context_.get(), packet_.get()) >= 0 && io_->error == 0;
+  position_ += sample.size();
+  return true;
 }
 
 bool Mp4Container::SetTag(const std::string& name, const std::string& value) {
-  return state_ != State::kEnded && !name.empty() &&
-         av_opt_set(context_->priv_data, "movflags", "+use_metadata_tags", 0) >= 0 &&
-         av_dict_set(&context_->metadata, name.c_str(), value.c_str(), 0) >= 0;
+  if (state_ == State::kEnded || name.empty()) return false;
+  const auto same = std::ranges::find(tags_, name, &std::pair<std::string, std::string>::first);
+  if (same != tags_.end()) {
+    same->second = value;
+  } else {
+    tags_.emplace_back(name, value);
+  }
+  return true;
 }
 
 bool Mp4Container::Finish() {
@@ -179,11 +229,178 @@ bool Mp4Container::Finish() {
   if (state_ == State::kCreated) Begin({.width = 1, .height = 1, .configuration = {}});
   bool written = state_ == State::kWriting;
   state_ = State::kEnded;
-  if (written) {
-    if (StateOf(Track::kText).last_time) context_->streams[kTextStream]->codecpar->codec_id = AV_CODEC_ID_MOV_TEXT;
-    written = av_write_trailer(context_.get()) >= 0 && io_->error == 0;
-  }
+  if (written) written = file_.Truncate(position_) && WriteMovie();
   return file_.Close() && written;
+}
+
+bool Mp4Container::WriteMovie() {
+  const uint64_t media = position_ - (free_at_ + 8);
+  Mp4Boxes head(file_, media <= UINT32_MAX ? free_at_ + 8 : free_at_);
+  if (media <= UINT32_MAX) {
+    head.U32(static_cast<uint32_t>(media));
+  } else {
+    head.U32(1);
+    head.Type("mdat");
+    head.U64(position_ - free_at_);
+  }
+  if (!head.Flush()) return false;
+
+  struct Used {
+    Track track;
+    const Mp4TrackIndex& index;
+    Edit edit;
+  };
+  std::vector<Used> used;
+  int64_t length = 0;
+  for (const Track track : {Track::kVideo, Track::kAudio, Track::kText}) {
+    const auto& index = StateOf(track).index;
+    if (!index || index->empty()) continue;
+    used.push_back({track, *index, EditOf(*index)});
+    length = std::max(length, used.back().edit.length());
+  }
+
+  Mp4Boxes boxes(file_, position_);
+  boxes.Begin("moov");
+  const bool wide = length > UINT32_MAX;
+  boxes.BeginFull("mvhd", wide);
+  boxes.Sized(wide, 0);  // made
+  boxes.Sized(wide, 0);  // changed
+  boxes.U32(kVideoScale);
+  boxes.Sized(wide, static_cast<uint64_t>(length));
+  boxes.U32(0x10000);  // the rate
+  boxes.U16(0x100);    // the volume
+  boxes.Zeros(10);
+  WriteMatrix(boxes);
+  boxes.Zeros(24);
+  boxes.U32(static_cast<uint32_t>(used.size() + 1));  // the next track's number
+  boxes.End();
+
+  for (uint32_t id = 1; const Used& track : used) WriteTrack(boxes, track.track, track.index, track.edit, id++);
+  WriteTags(boxes);
+  boxes.End();
+  return boxes.Flush();
+}
+
+void Mp4Container::WriteTrack(Mp4Boxes& boxes, Track track, const Mp4TrackIndex& index, const Edit& edit,
+                              uint32_t id) const {
+  const bool video = track == Track::kVideo;
+  const bool audio = track == Track::kAudio;
+  boxes.Begin("trak");
+
+  const bool wide = edit.length() > UINT32_MAX;
+  boxes.BeginFull("tkhd", wide, 3);  // enabled, in the movie
+  boxes.Sized(wide, 0);              // made
+  boxes.Sized(wide, 0);              // changed
+  boxes.U32(id);
+  boxes.U32(0);
+  boxes.Sized(wide, static_cast<uint64_t>(edit.length()));
+  boxes.Zeros(8);
+  boxes.U16(0);                          // the layer
+  boxes.U16(video ? 0 : audio ? 1 : 3);  // tracks of a kind stand for each other
+  boxes.U16(audio ? 0x100 : 0);          // the volume
+  boxes.U16(0);
+  WriteMatrix(boxes);
+  boxes.U32(video ? static_cast<uint32_t>(video_.width) << 16 : 0);
+  boxes.U32(video ? static_cast<uint32_t>(video_.height) << 16 : 0);
+  boxes.End();
+
+  boxes.Begin("edts");
+  const bool wide_edit = edit.wide();
+  boxes.BeginFull("elst", wide_edit);
+  boxes.U32(edit.empty > 0 ? 2 : 1);
+  if (edit.empty > 0) {
+    boxes.Sized(wide_edit, static_cast<uint64_t>(edit.empty));
+    boxes.Sized(wide_edit, wide_edit ? UINT64_MAX : UINT32_MAX);  // -1: nothing is shown
+    boxes.U32(0x10000);
+  }
+  boxes.Sized(wide_edit, static_cast<uint64_t>(edit.shown));
+  boxes.Sized(wide_edit, static_cast<uint64_t>(edit.media_time));
+  boxes.U32(0x10000);  // at the normal rate
+  boxes.End();
+  boxes.End();
+
+  boxes.Begin("mdia");
+  const bool wide_media = index.length() > UINT32_MAX;
+  boxes.BeginFull("mdhd", wide_media);
+  boxes.Sized(wide_media, 0);  // made
+  boxes.Sized(wide_media, 0);  // changed
+  boxes.U32(index.scale());
+  boxes.Sized(wide_media, static_cast<uint64_t>(index.length()));
+  boxes.U16(kUndetermined);
+  boxes.U16(0);
+  boxes.End();
+  if (video) {
+    WriteHandler(boxes, "vide", "VideoHandler");
+  } else if (audio) {
+    WriteHandler(boxes, "soun", "SoundHandler");
+  } else {
+    WriteHandler(boxes, "sbtl", "SubtitleHandler");
+  }
+
+  boxes.Begin("minf");
+  if (video) {
+    boxes.BeginFull("vmhd", 0, 1);
+    boxes.Zeros(8);
+  } else if (audio) {
+    boxes.BeginFull("smhd", 0);
+    boxes.Zeros(4);
+  } else {
+    boxes.BeginFull("nmhd", 0);
+  }
+  boxes.End();
+  boxes.Begin("dinf");
+  boxes.BeginFull("dref", 0);
+  boxes.U32(1);
+  boxes.BeginFull("url ", 0, 1);  // in this file
+  boxes.End();
+  boxes.End();
+  boxes.End();
+
+  boxes.Begin("stbl");
+  boxes.BeginFull("stsd", 0);
+  boxes.U32(1);
+  if (video) {
+    WriteVideoEntry(boxes, video_);
+  } else if (audio) {
+    WriteAudioEntry(boxes, *audio_, index, id);
+  } else {
+    WriteTextEntry(boxes);
+  }
+  boxes.End();
+  index.WriteTables(boxes);
+  if (audio) WritePreRoll(boxes, index.samples());
+  boxes.End();
+  boxes.End();
+  boxes.End();
+  boxes.End();
+}
+
+void Mp4Container::WriteTags(Mp4Boxes& boxes) const {
+  if (tags_.empty()) return;
+  boxes.Begin("udta");
+  boxes.BeginFull("meta", 0);
+  WriteHandler(boxes, "mdta", "");
+  boxes.BeginFull("keys", 0);
+  boxes.U32(static_cast<uint32_t>(tags_.size()));
+  for (const auto& [name, value] : tags_) {
+    boxes.U32(static_cast<uint32_t>(8 + name.size()));
+    boxes.Type("mdta");
+    boxes.Text(name);
+  }
+  boxes.End();
+  boxes.Begin("ilst");
+  for (uint32_t key = 1; const auto& [name, value] : tags_) {
+    boxes.Begin(key++);
+    boxes.Begin("data");
+    boxes.U32(1);  // UTF-8
+    boxes.U32(0);  // in any country and language
+    boxes.Text(value);
+    boxes.End();
+    boxes.End();
+  }
+  boxes.End();
+  boxes.End();
+  boxes.End();
 }
 
 }  // namespace davoravevor

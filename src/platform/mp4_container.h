@@ -5,15 +5,17 @@
 #include <optional>
 #include <string>
 
+#include <utility>
+#include <vector>
+
 #include "platform/aac_config.h"
 #include "platform/bytes.h"
-#include "platform/ffmpeg.h"
 #include "platform/file.h"
-
-struct AVFormatContext;
-struct AVIOContext;
+#include "platform/mp4_index.h"
 
 namespace davoravevor {
+
+class Mp4Boxes;
 
 enum class Mp4Codec { kH264, kH265 };
 
@@ -24,8 +26,10 @@ struct Mp4VideoFormat {
   Bytes configuration;  // the content of the avcC or hvcC box
 };
 
-// libavformat's MP4 muxer on a file that we open ourselves, so that a path is never taken for a URL. The finished file
-// has those of its three tracks that got samples.
+// An MP4 file of a video track, an AAC track and a 3GPP text track, on a 90 kHz movie time scale. Samples go to the
+// file as they come, and the index keeps what the sample tables need of them, packed, so that its memory follows the
+// file's index; the close writes the movie box after the samples. The finished file has those tracks that got samples.
+// Each track is shown from its first time, from time 0 at the soonest.
 class Mp4Container {
  public:
   enum class Track { kVideo, kAudio, kText };
@@ -45,39 +49,40 @@ class Mp4Container {
   // Once, after Begin and before any audio sample.
   bool SetAudioFormat(const AacConfig& config);
 
-  // Each track's decoding times, `time - delay`, must rise, by no more than kMaxStep; libavformat aborts the process
-  // on some that don't, so they are refused here. A sample lasts until the next, and `duration` counts for the last.
-  // A picture is shown `delay` ticks after it is decoded, at `time`.
+  // Each track's decoding times, `time - delay`, must rise, by no more than kMaxStep. A sample lasts until the next,
+  // and `duration` counts for the last. A picture is shown `delay` ticks after it is decoded, at `time`.
   bool Write(Track track, Bytes sample, int64_t time, int64_t duration, bool key = true, int64_t delay = 0);
 
-  // Stores a named value with the movie.
+  // Stores a named value with the movie, as metadata of keys.
   bool SetTag(const std::string& name, const std::string& value);
 
   // Once. Writes the index, without which the file is of no use, and closes it. False when any write has failed.
   bool Finish();
 
  private:
-  struct Deleter {
-    void operator()(AVFormatContext* context) const;
-    void operator()(AVIOContext* io) const;
-  };
-
   struct TrackState {
-    int stream = -1;
+    std::optional<Mp4TrackIndex> index;
     std::optional<int64_t> last_time;
   };
 
   Mp4Container() = default;
 
-  bool Open(const std::string& path);
-  bool AddStreams(const Mp4VideoFormat& video);
+  // How a track is shown: it waits `empty` movie ticks, then shows `shown` movie ticks of its media from
+  // `media_time`.
+  struct Edit;
+  static Edit EditOf(const Mp4TrackIndex& index);
+
   TrackState& StateOf(Track track) { return tracks_[static_cast<int>(track)]; }
+  bool WriteMovie();
+  void WriteTrack(Mp4Boxes& boxes, Track track, const Mp4TrackIndex& index, const Edit& edit, uint32_t id) const;
+  void WriteTags(Mp4Boxes& boxes) const;
 
   File file_;
-  int64_t position_ = 0;
-  std::unique_ptr<AVIOContext, Deleter> io_;
-  std::unique_ptr<AVFormatContext, Deleter> context_;
-  PacketPtr packet_ = MakePacket();
+  uint64_t free_at_ = 0;  // room for the media data's header to grow to 64 bits
+  uint64_t position_ = 0;
+  Mp4VideoFormat video_;
+  std::optional<AacConfig> audio_;
+  std::vector<std::pair<std::string, std::string>> tags_;
   TrackState tracks_[3];
   enum class State { kCreated, kWriting, kEnded } state_ = State::kCreated;
 };

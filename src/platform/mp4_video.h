@@ -26,8 +26,6 @@ struct Mp4Picture {
 };
 
 // Makes the samples of a video track from Annex B frames. What it gives is valid until its next call.
-//
-// libavformat would take Annex B too, but it reads all of the parameter sets, and on damaged ones may never return.
 class Mp4Video {
  public:
   explicit Mp4Video(Mp4Codec codec) : codec_(codec) {}

@@ -69,4 +69,11 @@ std::vector<std::string> TextOf(const std::string& path) {
   return cues;
 }
 
+uint64_t IndexBytesOf(const std::string& path) {
+  const CommandResult result = RunCommand({"ffprobe", "-v", "trace", "file:" + path});
+  const size_t box = result.err.find("type:'moov' parent:'root' sz: ");
+  if (result.status != 0 || box == std::string::npos) throw std::runtime_error("ffprobe finds no movie box in " + path);
+  return std::stoull(result.err.substr(box + 30));
+}
+
 }  // namespace davoravevor::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,8 @@ Pcm SoundOf(const std::string& path);
 
 // The text track as SubRip lines: "00:00:01,000 --> 00:00:02,000 text".
 std::vector<std::string> TextOf(const std::string& path);
+
+// The bytes of the movie box, which holds the index.
+uint64_t IndexBytesOf(const std::string& path);
 
 }  // namespace davoravevor::test
