@@ -55,10 +55,11 @@ class Group : public testing::Test {
     return Eventually([&] { return OnScreen() == std::vector(windows_.size(), picture); });
   }
 
-  // The last picture that the clock has released.
+  // The last picture that the clock has released; -1 before it starts, when its stamp is 0.
   int Due() {
     uint64_t stamp = 0;
     ZOVORURE_MPBGetPlayStamp(group_, &stamp);
+    if (stamp + 499'999 < stream_.StampOf(0)) return -1;
     return std::min<int>(kPictures - 1, (stamp + 499'999 - stream_.StampOf(0)) / 40'000);
   }
 
