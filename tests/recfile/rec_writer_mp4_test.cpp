@@ -269,6 +269,18 @@ TEST_P(Mp4Writer, DescribesTheTrackAsFFmpegDoes) {
   }
 }
 
+// MediaInfo reads every box by the letter, where FFmpeg passes over what it doesn't need.
+TEST_P(Mp4Writer, IsReadAsWrittenByAReaderOtherThanFFmpeg) {
+  Record(Merged({Video(75), ToneFrames(kG711, 0, 3), {Gps(10, 0.5)}}));
+  const auto info = [&](const std::string& kind, const std::string& fields) {
+    return OutputOf({"mediainfo", "--Inform=" + kind + ";" + fields, path_});
+  };
+  EXPECT_EQ(info("Video", "%Format%,%CodecID%,%Width%x%Height%,%FrameCount%,%Duration%"),
+            std::string(IsH265() ? "HEVC,hvc1" : "AVC,avc1") + ",64x64,75,3000\n");
+  EXPECT_EQ(info("Audio", "%Format%,%CodecID%,%Channels%,%SamplingRate%,%Duration%"), "AAC,mp4a-40-2,1,8000,3072\n");
+  EXPECT_EQ(info("Text", "%Format%,%CodecID%,%Duration%"), "Timed Text,tx3g,3000\n");
+}
+
 TEST_P(Mp4Writer, ClosesWhateverTheDamageToItsParameterSets) {
   const Frame intact = Video(1)[0];
   std::mt19937 random(1);
