@@ -180,6 +180,8 @@ bool Mp4Container::Begin(const Mp4VideoFormat& video) {
   if (!boxes.Flush()) return false;
 
   video_ = video;
+  video_configuration_.assign(video.configuration.begin(), video.configuration.end());
+  video_.configuration = video_configuration_;
   position_ = boxes.position();
   StateOf(Track::kVideo).index.emplace(kVideoScale);
   StateOf(Track::kText).index.emplace(kTextScale);

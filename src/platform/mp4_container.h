@@ -81,6 +81,7 @@ class Mp4Container {
   uint64_t free_at_ = 0;  // room for the media data's header to grow to 64 bits
   uint64_t position_ = 0;
   Mp4VideoFormat video_;
+  std::vector<uint8_t> video_configuration_;  // what video_ holds
   std::optional<AacConfig> audio_;
   std::vector<std::pair<std::string, std::string>> tags_;
   TrackState tracks_[3];

@@ -38,12 +38,17 @@ struct Picture {
     const test::VideoClip clip = test::MakeClip({.width = 64, .height = 64, .frames = 1, .gop = 1});
     Mp4Video video(Mp4Codec::kH264);
     format = *video.ReadFormat(clip.frames[0].data);
+    configuration.assign(format.configuration.begin(), format.configuration.end());
+    format.configuration = configuration;
+    std::vector<uint8_t> buffer;
     const Mp4Picture picture = video.MakeSample(clip.frames[0].data, buffer);
     sample.assign(picture.sample.begin(), picture.sample.end());
   }
 
-  Mp4VideoFormat format;
-  std::vector<uint8_t> buffer;
+  Picture(const Picture&) = delete;
+
+  Mp4VideoFormat format;  // which refers to the configuration
+  std::vector<uint8_t> configuration;
   std::vector<uint8_t> sample;
 };
 
