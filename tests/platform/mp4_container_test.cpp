@@ -12,6 +12,7 @@
 #include "platform/mp4_index.h"
 #include "platform/mp4_video.h"
 #include "support/files.h"
+#include "support/full_disk.h"
 #include "support/heap.h"
 #include "support/mp4_probe.h"
 #include "support/process.h"
@@ -21,6 +22,7 @@ namespace davoravevor {
 namespace {
 
 using Track = Mp4Container::Track;
+using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 constexpr AacConfig kSound = AacConfig::LowComplexity(8000, 1);
@@ -156,6 +158,29 @@ TEST(Mp4Container, ShowsEachTrackFromItsFirstTime) {
   EXPECT_EQ(test::OutputOf({"ffprobe", "-v", "error", "-show_entries", "stream=start_time,duration", "-of", "csv=p=0",
                             "file:" + path}),
             "0.100000,0.040000\n0.000000,0.128000\n1.500000,0.500000\n");
+}
+
+// A sample that the disk can't take fails at its call, and the next takes its place.
+TEST(Mp4Container, LosesOnlyTheSampleThatCannotBeWritten) {
+  const Picture picture;
+  const test::TempDir dir;
+  const std::string path = dir / "movie.mp4";
+  const auto container = Begun(path, picture);
+  ASSERT_TRUE(container);
+  const std::vector<uint8_t> lost(300, 0x66), kept(200, 0x21);
+  ASSERT_TRUE(container->Write(Track::kVideo, picture.sample, 0, 3600));
+  {
+    const test::FullDisk disk(test::ReadFile(path).size() + 100);
+    EXPECT_FALSE(container->Write(Track::kAudio, lost, 0, 1024));
+  }
+  ASSERT_TRUE(container->Write(Track::kAudio, kept, 1024, 1024));
+  ASSERT_TRUE(container->Write(Track::kVideo, picture.sample, 3600, 3600));
+  ASSERT_TRUE(container->Finish());
+
+  EXPECT_THAT(ProbedSamples(path), ElementsAre("0,0,0", "0,3600,3600", "1,1024,1024"));
+  const std::vector<uint8_t> file = test::ReadFile(path);
+  const test::Mp4Sample sound = test::SamplesOf(path, 'a').at(0);
+  EXPECT_TRUE(std::ranges::equal(Bytes(file).subspan(sound.position, sound.size), kept));
 }
 
 // An hour of pictures at 25 a second, stamped a millisecond early or late, with AAC at 8 kHz.
