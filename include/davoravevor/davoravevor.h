@@ -339,13 +339,14 @@ ZOVORURE_API int ZOVORURE_SetFileHead(ZOVORURE_Writer* writer, const StreamAttr*
  * result 0, or -1 once an I-frame has failed. -1 when the frame could not be written; what was written before stays,
  * and later frames may be offered.
  *
- * A frame of more than 8 MiB is refused. An MP4 recording is buffered, so a failed write may show only at a later call,
- * and is final. The first frames, while the clock settles, and a frame whose stamp leaps ahead wait for those after
- * them (see above), and the call of a frame that waits says only whether it was taken: when it can't be written later,
- * no other frame's call reports that, and ZOVORURE_CloseWriter gives -1. In a native recording a frame that was written
- * survives the death of the process, and one that would take the file with its index to 4 GiB is refused: close the
- * file then and start another. `payload_position` and `end_position` may be null. For a frame written to a native
- * recording they receive the file positions of its payload and of the next record; otherwise they are left alone. */
+ * A frame of more than 8 MiB is refused. An MP4 recording writes each frame once its place is known: a write that
+ * fails costs only that frame, and shows at the call that placed it. The first frames, while the clock settles, and a
+ * frame whose stamp leaps ahead wait for those after them (see above), and the call of a frame that waits says only
+ * whether it was taken: when it can't be written later, no other frame's call reports that, and ZOVORURE_CloseWriter
+ * gives -1. In a native recording a frame that was written survives the death of the process, and one that would take
+ * the file with its index to 4 GiB is refused: close the file then and start another. `payload_position` and
+ * `end_position` may be null. For a frame written to a native recording they receive the file positions of its payload
+ * and of the next record; otherwise they are left alone. */
 ZOVORURE_API int ZOVORURE_WriteFrame(ZOVORURE_Writer* writer, const void* data, uint32_t length, uint32_t type,
                                      uint64_t stamp, uint32_t* payload_position, uint32_t* end_position);
 
