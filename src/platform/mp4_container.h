@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-
 #include <utility>
 #include <vector>
 
@@ -50,13 +49,14 @@ class Mp4Container {
   bool SetAudioFormat(const AacConfig& config);
 
   // Each track's decoding times, `time - delay`, must rise, by no more than kMaxStep. A sample lasts until the next,
-  // and `duration` counts for the last. A picture is shown `delay` ticks after it is decoded, at `time`.
+  // and `duration` counts for the last. A picture is shown `delay` ticks after it is decoded, at `time`. A sample that
+  // can't be written fails alone, and leaves its place to the next.
   bool Write(Track track, Bytes sample, int64_t time, int64_t duration, bool key = true, int64_t delay = 0);
 
   // Stores a named value with the movie, as metadata of keys.
   bool SetTag(const std::string& name, const std::string& value);
 
-  // Once. Writes the index, without which the file is of no use, and closes it. False when any write has failed.
+  // Once. Writes the index, without which the file is of no use, and closes it. False when that fails.
   bool Finish();
 
  private:
