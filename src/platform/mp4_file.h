@@ -51,7 +51,7 @@ class Mp4File {
 
   bool SetTag(const std::string& name, const std::string& value) { return container_->SetTag(name, value); }
 
-  // False when any write has failed. Later calls change nothing and give the same.
+  // Writes what waits, and the index. False when any of that fails. Later calls change nothing and give the same.
   bool Finish();
 
  private:
