@@ -181,9 +181,9 @@ TEST(Recordings, AContinuedFileWithoutEntriesBeginsAtItsFirstPicture) {
     uint32_t recorded_ms = 7;
     ASSERT_EQ(ZOVORURE_OpenWriterEx(&writer, path.c_str(), &recorded_ms), 0);
     EXPECT_EQ(recorded_ms, 0U);
-    const time_t before = std::time(nullptr);
+    const time_t before = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     EXPECT_EQ(Write(writer, ZOVORURE_FRAME_I, 2000), 0);
-    const time_t after = std::time(nullptr);
+    const time_t after = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     EXPECT_EQ(Write(writer, ZOVORURE_FRAME_I, 3000), 0);
     const std::array<uint8_t, 6> first_picture = StatedBegin(ReadFile(path));
     EXPECT_THAT(first_picture, testing::AnyOf(StoredDateTime(before), StoredDateTime(after)));
