@@ -61,6 +61,15 @@ std::unique_ptr<Mp4Container> Begun(const std::string& path, const Picture& pict
   return container;
 }
 
+// A movie with a video track and an AAC track.
+class Mp4Movie : public testing::Test {
+ protected:
+  const Picture picture_;
+  const test::TempDir dir_;
+  const std::string path_ = dir_ / "movie.mp4";
+  const std::unique_ptr<Mp4Container> container_ = Begun(path_, picture_);
+};
+
 // Each sample as ffprobe reads it: "track,shown,decoded", in the ticks of its track.
 std::vector<std::string> ProbedSamples(const std::string& path) {
   std::istringstream lines(test::OutputOf(
@@ -85,7 +94,7 @@ uint64_t BigEndian(Bytes bytes) {
   return value;
 }
 
-TEST(Mp4Container, GivesEverySampleTheTimesThatItWasWrittenWith) {
+TEST_F(Mp4Movie, GivesEverySampleTheTimesThatItWasWrittenWith) {
   constexpr int64_t kPicture = Mp4Container::kVideoScale / 25;
   constexpr int64_t kFar = Mp4Container::kMaxStep;
   const struct {
@@ -120,18 +129,16 @@ TEST(Mp4Container, GivesEverySampleTheTimesThatItWasWrittenWith) {
         {Track::kVideo, 3 * kFar},
         {Track::kText, kFar / 90 * 3}}},
   };
-  const Picture picture;
   const std::vector<uint8_t> sound(200, 0x21);
-  const test::TempDir dir;
   for (const auto& [name, samples] : cases) {
     SCOPED_TRACE(name);
-    const std::string path = dir / "movie.mp4";
-    const auto container = Begun(path, picture);
+    const std::string path = dir_ / "case.mp4";
+    const auto container = Begun(path, picture_);
     ASSERT_TRUE(container);
     std::vector<std::string> written;
     for (const auto& [track, time, delay, key] : samples) {
       const bool video = track == Track::kVideo;
-      ASSERT_TRUE(container->Write(track, video ? Bytes(picture.sample) : Bytes(sound), time, video ? kPicture : 1024,
+      ASSERT_TRUE(container->Write(track, video ? Bytes(picture_.sample) : Bytes(sound), time, video ? kPicture : 1024,
                                    key, delay));
       written.push_back(std::to_string(static_cast<int>(track)) + ',' + std::to_string(time) + ',' +
                         std::to_string(time - delay));
@@ -143,53 +150,41 @@ TEST(Mp4Container, GivesEverySampleTheTimesThatItWasWrittenWith) {
 }
 
 // What starts before 0 is cut; what starts later waits.
-TEST(Mp4Container, ShowsEachTrackFromItsFirstTime) {
-  const Picture picture;
-  const test::TempDir dir;
-  const std::string path = dir / "movie.mp4";
-  const auto container = Begun(path, picture);
-  ASSERT_TRUE(container);
+TEST_F(Mp4Movie, ShowsEachTrackFromItsFirstTime) {
+  ASSERT_TRUE(container_);
   const std::vector<uint8_t> sound(200, 0x21);
-  ASSERT_TRUE(container->Write(Track::kVideo, picture.sample, 9000, 3600, true, 3600));
-  ASSERT_TRUE(container->Write(Track::kAudio, sound, -1024, 1024));
-  ASSERT_TRUE(container->Write(Track::kAudio, sound, 0, 1024));
-  ASSERT_TRUE(container->Write(Track::kText, sound, 1500, 500));
-  ASSERT_TRUE(container->Finish());
+  ASSERT_TRUE(container_->Write(Track::kVideo, picture_.sample, 9000, 3600, true, 3600));
+  ASSERT_TRUE(container_->Write(Track::kAudio, sound, -1024, 1024));
+  ASSERT_TRUE(container_->Write(Track::kAudio, sound, 0, 1024));
+  ASSERT_TRUE(container_->Write(Track::kText, sound, 1500, 500));
+  ASSERT_TRUE(container_->Finish());
   EXPECT_EQ(test::OutputOf({"ffprobe", "-v", "error", "-show_entries", "stream=start_time,duration", "-of", "csv=p=0",
-                            "file:" + path}),
+                            "file:" + path_}),
             "0.100000,0.040000\n0.000000,0.128000\n1.500000,0.500000\n");
 }
 
 // A sample that the disk can't take fails at its call, and the next takes its place.
-TEST(Mp4Container, LosesOnlyTheSampleThatCannotBeWritten) {
-  const Picture picture;
-  const test::TempDir dir;
-  const std::string path = dir / "movie.mp4";
-  const auto container = Begun(path, picture);
-  ASSERT_TRUE(container);
+TEST_F(Mp4Movie, LosesOnlyTheSampleThatCannotBeWritten) {
+  ASSERT_TRUE(container_);
   const std::vector<uint8_t> lost(300, 0x66), kept(200, 0x21);
-  ASSERT_TRUE(container->Write(Track::kVideo, picture.sample, 0, 3600));
+  ASSERT_TRUE(container_->Write(Track::kVideo, picture_.sample, 0, 3600));
   {
-    const test::FullDisk disk(test::ReadFile(path).size() + 100);
-    EXPECT_FALSE(container->Write(Track::kAudio, lost, 0, 1024));
+    const test::FullDisk disk(test::ReadFile(path_).size() + 100);
+    EXPECT_FALSE(container_->Write(Track::kAudio, lost, 0, 1024));
   }
-  ASSERT_TRUE(container->Write(Track::kAudio, kept, 1024, 1024));
-  ASSERT_TRUE(container->Write(Track::kVideo, picture.sample, 3600, 3600));
-  ASSERT_TRUE(container->Finish());
+  ASSERT_TRUE(container_->Write(Track::kAudio, kept, 1024, 1024));
+  ASSERT_TRUE(container_->Write(Track::kVideo, picture_.sample, 3600, 3600));
+  ASSERT_TRUE(container_->Finish());
 
-  EXPECT_THAT(ProbedSamples(path), ElementsAre("0,0,0", "0,3600,3600", "1,1024,1024"));
-  const std::vector<uint8_t> file = test::ReadFile(path);
-  const test::Mp4Sample sound = test::SamplesOf(path, 'a').at(0);
+  EXPECT_THAT(ProbedSamples(path_), ElementsAre("0,0,0", "0,3600,3600", "1,1024,1024"));
+  const std::vector<uint8_t> file = test::ReadFile(path_);
+  const test::Mp4Sample sound = test::SamplesOf(path_, 'a').at(0);
   EXPECT_TRUE(std::ranges::equal(Bytes(file).subspan(sound.position, sound.size), kept));
 }
 
 // An hour of pictures at 25 a second, stamped a millisecond early or late, with AAC at 8 kHz.
-TEST(Mp4Container, HoldsNoMoreThanTheIndexThatItWrites) {
-  const Picture picture;
-  const test::TempDir dir;
-  const std::string path = dir / "hour.mp4";
-  const auto container = Begun(path, picture);
-  ASSERT_TRUE(container);
+TEST_F(Mp4Movie, HoldsNoMoreThanTheIndexThatItWrites) {
+  ASSERT_TRUE(container_);
   std::mt19937 random(7);
   std::uniform_int_distribution<int64_t> jitter(-90, 90);
   std::uniform_int_distribution<size_t> size(100, 1000);
@@ -200,13 +195,13 @@ TEST(Mp4Container, HoldsNoMoreThanTheIndexThatItWrites) {
   for (int64_t i = 0; i < 25 * 3600; ++i) {
     const int64_t time = i * 3600 + jitter(random);
     for (; sound * 90 / 8 <= time; sound += 1024) {
-      ASSERT_TRUE(container->Write(Track::kAudio, Bytes(bytes).first(size(random) / 3), sound, 1024));
+      ASSERT_TRUE(container_->Write(Track::kAudio, Bytes(bytes).first(size(random) / 3), sound, 1024));
     }
-    ASSERT_TRUE(container->Write(Track::kVideo, Bytes(bytes).first(size(random)), time, 3600, i % 25 == 0));
+    ASSERT_TRUE(container_->Write(Track::kVideo, Bytes(bytes).first(size(random)), time, 3600, i % 25 == 0));
   }
   const size_t held = test::HeapInUse() - before;
-  ASSERT_TRUE(container->Finish());
-  const uint64_t index = test::IndexBytesOf(path);
+  ASSERT_TRUE(container_->Finish());
+  const uint64_t index = test::IndexBytesOf(path_);
   EXPECT_LE(held, index) << "the index takes " << index << " bytes in the file";
 }
 
