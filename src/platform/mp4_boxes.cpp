@@ -3,13 +3,10 @@
 #include <algorithm>
 
 namespace davoravevor {
-namespace {
 
-void PutBigEndian(std::vector<uint8_t>& out, uint64_t value, int bytes) {
+void AppendBigEndian(std::vector<uint8_t>& out, uint64_t value, int bytes) {
   for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
 }
-
-}  // namespace
 
 void Mp4Boxes::Begin(uint32_t type) {
   open_.push_back(position());
@@ -29,22 +26,22 @@ void Mp4Boxes::End() {
 }
 
 void Mp4Boxes::U16(uint16_t value) {
-  PutBigEndian(buffer_, value, 2);
+  AppendBigEndian(buffer_, value, 2);
 }
 
 void Mp4Boxes::U32(uint32_t value) {
-  PutBigEndian(buffer_, value, 4);
+  AppendBigEndian(buffer_, value, 4);
   FlushWhenFull();
 }
 
 void Mp4Boxes::U64(uint64_t value) {
-  PutBigEndian(buffer_, value, 8);
+  AppendBigEndian(buffer_, value, 8);
   FlushWhenFull();
 }
 
 void Mp4Boxes::Fill(uint64_t at, uint32_t value) {
-  const uint8_t bytes[] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-                           static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+  std::vector<uint8_t> bytes;
+  AppendBigEndian(bytes, value, 4);
   // A value is never split by a flush, which takes the whole buffer.
   if (at >= flushed_) {
     std::ranges::copy(bytes, buffer_.begin() + static_cast<ptrdiff_t>(at - flushed_));

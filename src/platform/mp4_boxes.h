@@ -9,6 +9,9 @@
 
 namespace davoravevor {
 
+// The low `bytes` bytes of `value`, the highest first, as every number in a box stands.
+void AppendBigEndian(std::vector<uint8_t>& out, uint64_t value, int bytes);
+
 // Writes ISO base media boxes, big-endian, into a file from a position on, through a buffer; a box gets its size when
 // it ends. Nothing is known to stand in the file until Flush.
 class Mp4Boxes {

@@ -62,10 +62,6 @@ void WriteHandler(Mp4Boxes& boxes, std::string_view type, std::string_view name)
   boxes.End();
 }
 
-void Append(std::vector<uint8_t>& out, uint64_t value, int bytes) {
-  for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
 void Append(std::vector<uint8_t>& out, Bytes bytes) {
   out.insert(out.end(), bytes.begin(), bytes.end());
 }
@@ -78,13 +74,13 @@ std::vector<uint8_t> Descriptor(uint8_t tag, std::vector<uint8_t> body) {
 
 std::vector<uint8_t> StreamDescriptor(const AacConfig& config, const Mp4TrackIndex& index, uint32_t track_id) {
   std::vector<uint8_t> decoder = {0x40, 0x05 << 2 | 1};  // MPEG-4 audio, an audio stream
-  Append(decoder, index.largest_sample(), 3);            // the buffer
-  Append(decoder, index.peak_bit_rate(), 4);
-  Append(decoder, index.average_bit_rate(), 4);
+  AppendBigEndian(decoder, index.largest_sample(), 3);   // the buffer
+  AppendBigEndian(decoder, index.peak_bit_rate(), 4);
+  AppendBigEndian(decoder, index.average_bit_rate(), 4);
   Append(decoder, Descriptor(0x05, {config.bytes.begin(), config.bytes.end()}));
 
   std::vector<uint8_t> stream;
-  Append(stream, track_id, 2);
+  AppendBigEndian(stream, track_id, 2);
   stream.push_back(0);
   Append(stream, Descriptor(0x04, std::move(decoder)));
   Append(stream, Descriptor(0x06, {0x02}));  // the predefined layer of MP4 files

@@ -47,7 +47,7 @@ void StampSteps::OnFrame(uint64_t stamp, uint32_t tick) {
     return;
   }
   const int64_t frame_ms = known == 0 ? kDefaultFrameMs : *std::ranges::min_element(recent);
-  steps_[step_count_++ % steps_.size()] = {leap_ms, frame_ms, longest_ms + kMarginMs, tick};
+  steps_[step_count_++ % steps_.size()] = {{leap_ms, frame_ms, longest_ms + kMarginMs}, tick};
   arrived_ms_ += frame_ms;
 }
 
@@ -56,10 +56,7 @@ StampSteps::Known StampSteps::Steps() const {
   CAutoLock guard(&lock_);
   const uint32_t now = GetTickCount();
   for (size_t i = 0; i < std::min(step_count_, steps_.size()); ++i) {
-    const Step& step = steps_[i];
-    if (now - step.tick < kForgetAfterMs) {
-      known.steps_[known.count_++] = {step.leap_ms, step.frame_ms, step.tolerance_ms};
-    }
+    if (now - steps_[i].tick < kForgetAfterMs) known.steps_[known.count_++] = steps_[i].step;
   }
   return known;
 }

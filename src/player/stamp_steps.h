@@ -13,6 +13,8 @@ namespace davoravevor {
 // frame before it than the time that passed between their arrivals, and than the stream's own leaps, or goes back
 // further than reordering does, begins a new clock: the leap is a step, and counts as one frame's time.
 class StampSteps {
+  static constexpr size_t kMaxSteps = 8;
+
  public:
   // For each video frame of a live stream as it arrives, in order, with the tick of its arrival.
   void OnFrame(uint64_t stamp, uint32_t tick);
@@ -34,7 +36,7 @@ class StampSteps {
       int64_t frame_ms;      // what it counts as
       int64_t tolerance_ms;  // how far two pictures on either side of it may lie from its leap
     };
-    std::array<Step, 8> steps_{};
+    std::array<Step, kMaxSteps> steps_{};
     size_t count_ = 0;
   };
   Known Steps() const;
@@ -45,11 +47,9 @@ class StampSteps {
  private:
   static constexpr size_t kRecentLeaps = 8;
 
-  struct Step {
-    int64_t leap_ms;
-    int64_t frame_ms;
-    int64_t tolerance_ms;
-    uint32_t tick;
+  struct Noted {
+    Known::Step step;
+    uint32_t tick;  // of its arrival
   };
 
   mutable CMutexLock lock_;
@@ -58,7 +58,7 @@ class StampSteps {
   uint32_t last_tick_ GUARDED_BY(lock_) = 0;
   std::array<int64_t, kRecentLeaps> leaps_ GUARDED_BY(lock_){};  // the latest that were no step, all forward
   size_t leap_count_ GUARDED_BY(lock_) = 0;
-  std::array<Step, 8> steps_ GUARDED_BY(lock_){};  // a ring
+  std::array<Noted, kMaxSteps> steps_ GUARDED_BY(lock_){};  // a ring
   size_t step_count_ GUARDED_BY(lock_) = 0;
   std::atomic<int64_t> arrived_ms_ = 0;
 };

@@ -131,7 +131,7 @@ class Mp4Clock {
     int64_t Frame() const;  // the least that the next frame lies after the latest; 0 before any
     int64_t Expected() const { return latest.value_or(0) + Frame(); }
     int64_t Lowest() const;  // the earliest time that fits the clock
-    bool Near(int64_t time) const { return time >= Lowest() && time <= latest.value_or(0) + Frame() + kMaxStepBack; }
+    bool Near(int64_t time) const { return time >= Lowest() && time <= Expected() + kMaxStepBack; }
     int64_t TimeOn(uint64_t origin, uint64_t stamp) const { return static_cast<int64_t>(stamp - origin); }
     int64_t Take(int64_t time, int64_t frame_length, int64_t arrival);
     void StepTo(uint64_t origin, const Track& other);   // a step of its own, which the other follows

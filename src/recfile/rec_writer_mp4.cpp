@@ -245,9 +245,10 @@ int64_t CRecWriterMp4::AudioTime(const Offered& frame, Placing placing, int64_t 
 bool CRecWriterMp4::WriteAudio(const Offered& frame, Placing placing) {
   Bytes packet = frame.payload;
   if (!open_->decoder.IsAac()) {
-    if (!(open_->transcoder || CreateTranscoder()) || !open_->transcoder->Decode(open_->decoder, packet)) return false;
-    const int64_t time = AudioTime(frame, placing, open_->transcoder->DecodedLength());
-    return time <= Mp4File::kMaxTime && open_->transcoder->WriteDecoded(time);
+    AacTranscoder* const transcoder = Transcoder();
+    if (!transcoder || !transcoder->Decode(open_->decoder, packet)) return false;
+    const int64_t time = AudioTime(frame, placing, transcoder->DecodedLength());
+    return time <= Mp4File::kMaxTime && transcoder->WriteDecoded(time);
   }
 
   int64_t time = AudioTime(frame, placing, AacLength(packet, open_->stream_format.rate));
@@ -272,7 +273,13 @@ bool CRecWriterMp4::WriteStreamAac(Bytes frame, int64_t time) {
 }
 
 bool CRecWriterMp4::Transcode(Bytes packet, int64_t time) {
-  return (open_->transcoder || CreateTranscoder()) && open_->transcoder->Write(open_->decoder, packet, time);
+  AacTranscoder* const transcoder = Transcoder();
+  return transcoder && transcoder->Write(open_->decoder, packet, time);
+}
+
+AacTranscoder* CRecWriterMp4::Transcoder() {
+  if (!open_->transcoder) CreateTranscoder();  // which makes one only when it succeeds
+  return open_->transcoder.get();
 }
 
 bool CRecWriterMp4::CreateTranscoder() {

@@ -119,6 +119,8 @@ class CRecWriterMp4 : public CRecWriter {
   int64_t SoundLength(Bytes packet) const REQUIRES(lock_);
   bool WriteStreamAac(Bytes frame, int64_t time) REQUIRES(lock_);
   bool Transcode(Bytes packet, int64_t time) REQUIRES(lock_);
+  // The one that runs, or a new one. Null when none can be made.
+  AacTranscoder* Transcoder() REQUIRES(lock_);
   bool CreateTranscoder() REQUIRES(lock_);
   bool EndTranscoder() REQUIRES(lock_);
   bool WriteGps(Bytes frame) REQUIRES(lock_);
