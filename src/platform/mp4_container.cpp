@@ -179,34 +179,34 @@ bool Mp4Container::Begin(const Mp4VideoFormat& video) {
   video_configuration_.assign(video.configuration.begin(), video.configuration.end());
   video_.configuration = video_configuration_;
   position_ = boxes.position();
-  StateOf(Track::kVideo).index.emplace(kVideoScale);
-  StateOf(Track::kText).index.emplace(kTextScale);
+  IndexOf(Track::kVideo).emplace(kVideoScale);
+  IndexOf(Track::kText).emplace(kTextScale);
   state_ = State::kWriting;
   return true;
 }
 
 bool Mp4Container::SetAudioFormat(const AacConfig& config) {
-  TrackState& state = StateOf(Track::kAudio);
-  if (state_ != State::kWriting || state.index || config.rate() == 0) return false;
+  std::optional<Mp4TrackIndex>& index = IndexOf(Track::kAudio);
+  if (state_ != State::kWriting || index || config.rate() == 0) return false;
   audio_ = config;
-  state.index.emplace(config.rate());
+  index.emplace(config.rate());
   return true;
 }
 
 bool Mp4Container::Write(Track track, Bytes sample, int64_t time, int64_t duration, bool key, int64_t delay) {
-  TrackState& state = StateOf(track);
-  if (state_ != State::kWriting || !state.index || sample.empty() || sample.size() > INT32_MAX) return false;
+  std::optional<Mp4TrackIndex>& index = IndexOf(track);
+  if (state_ != State::kWriting || !index || sample.empty() || sample.size() > INT32_MAX) return false;
   if (delay < 0 || delay > kMaxStep) return false;
   const int64_t decoded = time - delay;
-  if (state.last_time && (decoded <= *state.last_time || decoded - *state.last_time > kMaxStep)) return false;
+  const int64_t last = index->last_decoded();
+  if (!index->empty() && (decoded <= last || decoded - last > kMaxStep)) return false;
   if (duration <= 0 || duration > kMaxStep) return false;
 
   if (!file_.WriteAt(position_, sample)) {
     // What stands of it is overwritten by the next sample, or cut at the close.
     return false;
   }
-  state.index->Add(position_, static_cast<uint32_t>(sample.size()), decoded, time, key, duration);
-  state.last_time = decoded;
+  index->Add(position_, static_cast<uint32_t>(sample.size()), decoded, time, key, duration);
   position_ += sample.size();
   return true;
 }
@@ -251,7 +251,7 @@ bool Mp4Container::WriteMovie() {
   std::vector<Used> used;
   int64_t length = 0;
   for (const Track track : {Track::kVideo, Track::kAudio, Track::kText}) {
-    const auto& index = StateOf(track).index;
+    const auto& index = IndexOf(track);
     if (!index || index->empty()) continue;
     used.push_back({track, *index, EditOf(*index)});
     length = std::max(length, used.back().edit.length());

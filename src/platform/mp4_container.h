@@ -60,11 +60,6 @@ class Mp4Container {
   bool Finish();
 
  private:
-  struct TrackState {
-    std::optional<Mp4TrackIndex> index;
-    std::optional<int64_t> last_time;
-  };
-
   Mp4Container() = default;
 
   // How a track is shown: it waits `empty` movie ticks, then shows `shown` movie ticks of its media from
@@ -72,7 +67,8 @@ class Mp4Container {
   struct Edit;
   static Edit EditOf(const Mp4TrackIndex& index);
 
-  TrackState& StateOf(Track track) { return tracks_[static_cast<int>(track)]; }
+  // None until the track's format is known.
+  std::optional<Mp4TrackIndex>& IndexOf(Track track) { return indexes_[static_cast<int>(track)]; }
   bool WriteMovie();
   void WriteTrack(Mp4Boxes& boxes, Track track, const Mp4TrackIndex& index, const Edit& edit, uint32_t id) const;
   void WriteTags(Mp4Boxes& boxes) const;
@@ -84,7 +80,7 @@ class Mp4Container {
   std::vector<uint8_t> video_configuration_;  // what video_ holds
   std::optional<AacConfig> audio_;
   std::vector<std::pair<std::string, std::string>> tags_;
-  TrackState tracks_[3];
+  std::optional<Mp4TrackIndex> indexes_[3];
   enum class State { kCreated, kWriting, kEnded } state_ = State::kCreated;
 };
 

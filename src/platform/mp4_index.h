@@ -72,6 +72,7 @@ class Mp4TrackIndex {
   uint32_t scale() const { return scale_; }
   int64_t first_decoded() const { return first_decoded_; }
   int64_t first_shown() const { return first_shown_; }
+  int64_t last_decoded() const { return last_decoded_; }
   // From the first decoding time to the end of the last sample.
   int64_t length() const { return last_decoded_ + last_duration_ - first_decoded_; }
   uint32_t largest_sample() const { return largest_sample_; }
