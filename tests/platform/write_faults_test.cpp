@@ -72,6 +72,9 @@ TEST(WriteFaults, KillOrTearTheProgramAtAChosenWrite) {
       {WriteFault::Tear(7, 6), Records(0, 7) + Record(7).substr(0, 6)},
       {WriteFault::Tear(7, 99), Records(0, 8)},
       {WriteFault::Tear(0, 0), ""},
+      {WriteFault::TearShort(1, 3), Record(0) + Record(1).substr(0, 7)},
+      {WriteFault::TearShort(3, 5), Records(0, 3) + Record(3).substr(0, 5)},
+      {WriteFault::TearShort(2, 10), Records(0, 2)},
   };
   for (const auto& [fault, file] : cases) {
     SCOPED_TRACE(testing::Message() << "write " << fault.write << ", " << fault.bytes << " bytes");

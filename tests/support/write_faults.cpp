@@ -107,6 +107,7 @@ class Tracer {
   void OnWatchedCall(pid_t thread);
   const WriteFault* FaultAt(size_t write) const;
   void Tear(pid_t thread, user_regs_struct& regs, size_t bytes);
+  static std::vector<iovec> PiecesOf(pid_t thread, const user_regs_struct& regs);
   void KillProgram() { kill(pid_, SIGKILL); }
   static void Resume(pid_t thread, int signal = 0, __ptrace_request how = PTRACE_CONT) {
     ptrace(how, thread, nullptr, reinterpret_cast<void*>(static_cast<intptr_t>(signal)));
@@ -226,9 +227,20 @@ void Tracer::OnWatchedCall(pid_t thread) {
       regs.rax = static_cast<unsigned long long>(-fault->error);
       ptrace(PTRACE_SETREGS, thread, nullptr, &regs);
       return Resume(thread);
-    case WriteFault::Kind::kTear:
-      if (IsDataCall(call) && fault->bytes > 0) return Tear(thread, regs, fault->bytes);
+    case WriteFault::Kind::kTearShort:
+    case WriteFault::Kind::kTear: {
+      size_t bytes = fault->bytes;
+      if (fault->kind == WriteFault::Kind::kTearShort && IsDataCall(call)) {
+        size_t total = regs.rdx;
+        if (IsVectorCall(call)) {
+          total = 0;
+          for (const iovec& piece : PiecesOf(thread, regs)) total += piece.iov_len;
+        }
+        bytes = total > fault->bytes ? total - fault->bytes : 0;
+      }
+      if (IsDataCall(call) && bytes > 0) return Tear(thread, regs, bytes);
       [[fallthrough]];
+    }
     case WriteFault::Kind::kKill:
       regs.orig_rax = static_cast<unsigned long long>(-1);
       ptrace(PTRACE_SETREGS, thread, nullptr, &regs);
@@ -243,10 +255,10 @@ void Tracer::Tear(pid_t thread, user_regs_struct& regs, size_t bytes) {
     regs.rdx = std::min<unsigned long long>(regs.rdx, bytes);
   } else {
     // The program's own list of pieces is cut where the bytes run out.
-    std::vector<iovec> pieces(std::min<unsigned long long>(regs.rdx, IOV_MAX));
+    std::vector<iovec> pieces = PiecesOf(thread, regs);
     const iovec local{pieces.data(), pieces.size() * sizeof(iovec)};
     const iovec remote{reinterpret_cast<void*>(regs.rsi), local.iov_len};
-    if (process_vm_readv(thread, &local, 1, &remote, 1, 0) == static_cast<ssize_t>(local.iov_len)) {
+    if (!pieces.empty()) {
       size_t left = bytes;
       for (size_t i = 0; i < pieces.size(); ++i) {
         if (pieces[i].iov_len < left) {
@@ -263,6 +275,15 @@ void Tracer::Tear(pid_t thread, user_regs_struct& regs, size_t bytes) {
   ptrace(PTRACE_SETREGS, thread, nullptr, &regs);
   threads_[thread].tearing = true;
   Resume(thread, 0, PTRACE_SYSCALL);
+}
+
+// The pieces of a vector call, as the program gave them; none when they can't be read.
+std::vector<iovec> Tracer::PiecesOf(pid_t thread, const user_regs_struct& regs) {
+  std::vector<iovec> pieces(std::min<unsigned long long>(regs.rdx, IOV_MAX));
+  const iovec local{pieces.data(), pieces.size() * sizeof(iovec)};
+  const iovec remote{reinterpret_cast<void*>(regs.rsi), local.iov_len};
+  if (process_vm_readv(thread, &local, 1, &remote, 1, 0) != static_cast<ssize_t>(local.iov_len)) pieces.clear();
+  return pieces;
 }
 
 }  // namespace

@@ -17,19 +17,22 @@
 // descriptors that lead to the file (a descriptor is matched by what /proc says it leads to, when it is used). The
 // calls counted are write, pwrite64, writev, pwritev and pwritev2, and, as asked, ftruncate and fsync or fdatasync.
 //
-// Under AddressSanitizer the program runs without its leak check, which can't trace a program that is traced.
+// Under AddressSanitizer the program runs without its leak check, which can't trace a program that is traced. While it
+// runs, the calling process should have no other child that ends: the tracer waits for any, and would take its end.
 namespace davoravevor::test {
 
 struct WriteFault {
   enum class Kind {
-    kKill,   // SIGKILL before the call: nothing of it lands
-    kTear,   // the first `bytes` bytes of the call land (all of it if it holds fewer), then SIGKILL
-    kStall,  // the calling thread waits `stall` before the call runs; the other threads go on meanwhile
-    kFail,   // the call fails with `error`, and nothing of it lands
+    kKill,       // SIGKILL before the call: nothing of it lands
+    kTear,       // the first `bytes` bytes of the call land (all of it if it holds fewer), then SIGKILL
+    kTearShort,  // all but the last `bytes` bytes of the call land (none if it holds no more), then SIGKILL
+    kStall,      // the calling thread waits `stall` before the call runs; the other threads go on meanwhile
+    kFail,       // the call fails with `error`, and nothing of it lands
   };
 
   static WriteFault Kill(size_t write) { return {Kind::kKill, write, 0, {}, 0}; }
   static WriteFault Tear(size_t write, size_t bytes) { return {Kind::kTear, write, bytes, {}, 0}; }
+  static WriteFault TearShort(size_t write, size_t bytes) { return {Kind::kTearShort, write, bytes, {}, 0}; }
   static WriteFault Stall(size_t write, std::chrono::milliseconds stall) { return {Kind::kStall, write, 0, stall, 0}; }
   static WriteFault Fail(size_t write, int error = ENOSPC) { return {Kind::kFail, write, 0, {}, error}; }
 
