@@ -10,6 +10,7 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <tuple>
 
@@ -795,6 +796,37 @@ TEST_P(Mp4WriterAcrossAClockStep, KeepsEachPictureAndEachClickAtItsTime) {
     std::vector<double> wanted;
     for (int second = 1; second < kSeconds; ++second) wanted.push_back(times[25 * second]);
     EXPECT_THAT(heard, Pointwise(DoubleNear(0.015 + sound.frame_seconds() / 2), wanted));
+  }
+}
+
+// A recording that is cut off, as a rotated file is, may end before the B-frames of its last group came.
+TEST_P(Mp4Writer, ShowsEveryPictureThatItStoresWhereverTheLastGroupEnds) {
+  const VideoClip clip = Clip({.width = 64, .height = 64, .frames = 31, .gop = 25, .b_frames = 2});
+  const Frames all = FramesOf(clip);
+  // The last P-frame in decoding order that two B-frames follow.
+  size_t last_p = all.size() - 3;
+  const auto shown = [&](size_t i) { return clip.frames[i].display_index; };
+  while (last_p > 0 && (shown(last_p + 1) > shown(last_p) || shown(last_p + 2) > shown(last_p))) --last_p;
+  ASSERT_GT(last_p, 0u);
+  for (const size_t kept : {last_p + 1, last_p + 2, last_p + 3}) {
+    SCOPED_TRACE(testing::Message() << kept << " pictures, the last " << clip.frames[kept - 1].display_index);
+    Record(Frames(all.begin(), all.begin() + static_cast<ptrdiff_t>(kept)));
+    const auto samples = SamplesOf(path_, 'v');
+    ASSERT_EQ(samples.size(), kept);
+    EXPECT_EQ(ReferencePictures(path_).size(), kept);
+    // MediaInfo's track lasts to the end of the picture shown last, and its count of the pictures that it holds is
+    // given apart when a hole of missing B-frames makes the length longer than they are.
+    const double last_shown = std::ranges::max(TimesOf(samples));
+    const std::string info =
+        OutputOf({"mediainfo", "--Inform=Video;%Duration% %Source_FrameCount% %FrameCount%", path_});
+    std::istringstream fields(info);
+    long long duration = 0;
+    std::vector<size_t> counts;
+    fields >> duration;
+    for (size_t count = 0; fields >> count;) counts.push_back(count);
+    EXPECT_EQ(duration, std::llround((last_shown + 0.04) * 1000)) << info;
+    ASSERT_FALSE(counts.empty()) << info;
+    EXPECT_EQ(counts.front(), kept) << info;
   }
 }
 
