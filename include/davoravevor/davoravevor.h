@@ -35,6 +35,7 @@ enum {
   ZOVORURE_OK = 0,
   ZOVORURE_ERROR = -1,       /* a failure, a null pointer, or a handle of the wrong kind */
   ZOVORURE_NOT_DONE = 1,     /* the failure result of the calls that say so */
+  ZOVORURE_FRAMES_LOST = 2,  /* a recording lost frames; what was written of it is kept */
   ZOVORURE_BUFFER_FULL = -3, /* input was not taken; offer it again later */
   ZOVORURE_TYPE_REFUSED = -4 /* input of type ZOVORURE_FRAME_RESERVED */
 };

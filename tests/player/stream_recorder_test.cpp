@@ -22,6 +22,7 @@ namespace davoravevor::test {
 namespace {
 
 using Payload = std::vector<uint8_t>;
+using Outcome = StreamRecorder::Outcome;
 
 // The payloads of a native recording, in the order of its records.
 std::vector<Payload> RecordsOf(const std::string& path) {
@@ -94,7 +95,7 @@ TEST(StreamRecorder, WritesEachFrameOnceWhetherTheHostOffersItAgainOrGivesUpOnIt
       const Frame f = letters.Of(*offer);
       recorder.OnFrame(f.type, f.stamp, f.data, std::isupper(*offer) != 0);
     }
-    ASSERT_TRUE(recorder.Stop());
+    ASSERT_EQ(recorder.Stop(), Outcome::kWhole);
 
     std::vector<Payload> wanted = letters.Files(c.recorded).front();
     wanted.insert(wanted.begin(), stream.frames[0].data);
@@ -131,7 +132,7 @@ TEST(StreamRecorder, ARecordingStartedAgainTakesNoFrameOfTheOneBefore) {
     Letters letters;
     for (const char* offer = c.offers; *offer; ++offer) {
       if (*offer == '|') {
-        ASSERT_TRUE(recorder.Stop()) << c.offers;
+        ASSERT_EQ(recorder.Stop(), Outcome::kWhole) << c.offers;
         ++file;
         ASSERT_TRUE(recorder.Start(path())) << c.offers;
         continue;
@@ -139,7 +140,7 @@ TEST(StreamRecorder, ARecordingStartedAgainTakesNoFrameOfTheOneBefore) {
       const Frame f = letters.Of(*offer);
       recorder.OnFrame(f.type, f.stamp, f.data, std::isupper(*offer) != 0);
     }
-    ASSERT_TRUE(recorder.Stop());
+    ASSERT_EQ(recorder.Stop(), Outcome::kWhole);
 
     std::vector<std::vector<Payload>> wanted = letters.Files(c.recorded);
     wanted.front().insert(wanted.front().begin(), stream.frames[0].data);
@@ -311,7 +312,7 @@ TEST(StreamRecorder, WritesEachFrameOnceThatThreadsOfferAgainOrGiveUpOn) {
         connections.Send(&recorder, threads, refusals == 0 ? none : Refusals(refusals == 2),
                          threads == 4 ? std::function<bool()>(again) : nullptr);
         EXPECT_TRUE(recorder.IsRecording()) << what;
-        ASSERT_TRUE(recorder.Stop()) << what;
+        ASSERT_EQ(recorder.Stop(), Outcome::kWhole) << what;
         if (refusals != 0) {
           EXPECT_EQ(connections.refused, refusals == 1 ? 197U + 9 : 147U + 100 + 9) << what;
         }
@@ -351,7 +352,7 @@ TEST(StreamRecorder, RestartedRecordingsTakeNoFrameOfTheOneBefore) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         connections.Between([&] {
           spans.back().second = connections.Now();
-          EXPECT_TRUE(recorder.Stop()) << what;
+          EXPECT_EQ(recorder.Stop(), Outcome::kWhole) << what;
           spans.emplace_back(connections.Now(), 0);
           EXPECT_TRUE(recorder.Start(path(spans.size() - 1))) << what;
         });
@@ -359,7 +360,7 @@ TEST(StreamRecorder, RestartedRecordingsTakeNoFrameOfTheOneBefore) {
       };
       connections.Send(&recorder, 2, Refusals(gives_up), restart);
       spans.back().second = connections.Now() + 1;
-      ASSERT_TRUE(recorder.Stop());
+      ASSERT_EQ(recorder.Stop(), Outcome::kWhole);
       ASSERT_GE(spans.size(), 8U) << what;
 
       size_t pictures = 0;
@@ -405,7 +406,7 @@ TEST(StreamRecorder, LeavesOutFramesOfTypesThatNoRecordingHolds) {
       }
     }
     EXPECT_TRUE(recorder.IsRecording()) << name;
-    ASSERT_TRUE(recorder.Stop()) << name;
+    ASSERT_EQ(recorder.Stop(), Outcome::kWhole) << name;
     if (name == "a.mp4") {
       EXPECT_EQ(SamplesOf(dir / name, 'v').size(), 3U);
       EXPECT_THAT(TracksOf(dir / name), testing::ElementsAre(testing::StartsWith("avc1")));
@@ -442,14 +443,16 @@ TEST(StreamRecorder, TellsOfEveryFrameThatCannotBeWritten) {
       ASSERT_TRUE(recorder.Start(dir / "a.rec"));
       recorder.OnStreamAttr(stream.attr);
       recorder.OnFrame(stream.frames[0].type, stream.frames[0].stamp, stream.frames[0].data, false);
+      recorder.Flush();
       {
         const FullDisk disk(std::filesystem::file_size(dir / "a.rec") + 8);
         recorder.OnFrame(c.frame.type, c.frame.stamp, c.frame.data, refused);
+        recorder.Flush();
         EXPECT_EQ(recorder.IsRecording(), c.goes_on) << what;
       }
       const Frame& next = stream.frames[2];
       recorder.OnFrame(next.type, next.stamp, next.data, false);
-      EXPECT_FALSE(recorder.Stop()) << what;
+      EXPECT_EQ(recorder.Stop(), Outcome::kFramesLost) << what;
       std::vector<Payload> wanted = {stream.frames[0].data};
       if (c.goes_on) wanted.push_back(next.data);
       const std::vector<Payload> records = RecordsOf(dir / "a.rec");
@@ -474,7 +477,7 @@ TEST(StreamRecorder, TellsOfAnMp4FrameThatWaitedAndCannotBeWritten) {
                        false);
     }
     EXPECT_TRUE(recorder.IsRecording()) << damaged;
-    EXPECT_EQ(recorder.Stop(), !damaged);
+    EXPECT_EQ(recorder.Stop(), damaged ? Outcome::kFramesLost : Outcome::kWhole);
     EXPECT_EQ(SamplesOf(dir / "a.mp4", 'v').size(), 4U);
   }
 }
@@ -514,7 +517,7 @@ TEST(StreamRecorder, GoesOnThroughTheSameAttributesAndEndsAtOtherOnes) {
           recorder.OnFrame(frame.type, frame.stamp, frame.data, false);
         }
         EXPECT_EQ(recorder.IsRecording(), c.goes_on) << what;
-        EXPECT_EQ(recorder.Stop(), c.goes_on) << what;
+        EXPECT_EQ(recorder.Stop(), c.goes_on ? Outcome::kWhole : Outcome::kNothing) << what;
         const size_t pictures = name == "a.mp4" ? SamplesOf(dir / name, 'v').size() : RecordsOf(dir / name).size();
         EXPECT_EQ(pictures, c.goes_on ? 20U : 4U) << what;
       }
