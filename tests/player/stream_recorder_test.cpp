@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "support/mp4_probe.h"
 #include "support/native_recording.h"
 #include "support/stream.h"
+#include "support/wait.h"
 
 namespace davoravevor::test {
 namespace {
@@ -32,15 +34,19 @@ std::vector<Payload> RecordsOf(const std::string& path) {
 }
 
 // A letter is a frame, a capital one a refusal of it; each small letter stands for one frame that the player took.
-// Letters up to 'e' are I-frames, those up to 'm' P-frames, the others sound. A '/' begins a round of new sound, where
-// the same letters are other packets, and a '|' stops the recording and at once starts the next.
+// Letters up to 'e' are I-frames, those up to 'm' P-frames, those up to 'v' sound, the others user data, which hosts
+// stamp 0. A '/' begins a round of new sound, where the same letters are other packets, and a '|' stops the recording
+// and at once starts the next.
 struct Letters {
   Frame Of(char letter) const {
     const char lower = static_cast<char>(std::tolower(letter));
-    const uint32_t type = lower <= 'e' ? ZOVORURE_FRAME_I : lower <= 'm' ? ZOVORURE_FRAME_P : ZOVORURE_FRAME_AUDIO;
+    const uint32_t type = lower <= 'e'   ? ZOVORURE_FRAME_I
+                          : lower <= 'm' ? ZOVORURE_FRAME_P
+                          : lower <= 'v' ? ZOVORURE_FRAME_AUDIO
+                                         : ZOVORURE_FRAME_USER_DATA;
     const int fresh = type == ZOVORURE_FRAME_AUDIO ? round : 0;
-    return Frame{type, static_cast<uint64_t>(lower) * 1000 + fresh * 1'000'000,
-                 Payload(100 + lower, static_cast<uint8_t>(lower + fresh))};
+    const uint64_t stamp = type == ZOVORURE_FRAME_USER_DATA ? 0 : static_cast<uint64_t>(lower) * 1000;
+    return Frame{type, stamp + fresh * 1'000'000, Payload(100 + lower, static_cast<uint8_t>(lower + fresh))};
   }
 
   // The payloads that the letters stand for, file by file.
@@ -68,7 +74,7 @@ TEST(StreamRecorder, WritesEachFrameOnceWhetherTheHostOffersItAgainOrGivesUpOnIt
     const char* recorded;  // after the first I-frame
   };
   const Case cases[] = {
-      {"HYYYYYYYYyh", "HY"},                        // a picture refused once, then sound refused eight times in a row
+      {"HTTTTTTTTth", "HT"},                        // a picture refused once, then sound refused eight times in a row
       {"HOPQRSTUh", "HOPQRSTU"},                    // seven refused pieces of sound given up on while a picture waits
       {"HOPQRSTUVh", "HOPQRSTUV"},                  // eight
       {"HOPQRSTUVH/OPQRSTUVH/OPQRSTUVH/OPQRSTUVh",  // the picture refused again after each eight given up on
@@ -78,6 +84,10 @@ TEST(StreamRecorder, WritesEachFrameOnceWhetherTheHostOffersItAgainOrGivesUpOnIt
       {"HnHoHpHqh", "Hnopq"},  // refused again after frames of the other medium
       {"HhHh", "HH"},          // a frame alike to the refused one, that the stream carries again
       {"HNnh", "HN"},          // refused in both media at once
+      // User data has a mark of its own, which only the next user data clears.
+      {"WhnWhw", "Whnh"},  // refused, and offered again after frames of the other media
+      {"WXhx", "WXh"},     // given up on for the next, which is taken after a picture
+      {"WHwh", "WH"},      // refused in two media at once
   };
   const Stream stream({.frames = 1});
   for (const Case& c : cases) {
@@ -458,6 +468,83 @@ TEST(StreamRecorder, TellsOfEveryFrameThatCannotBeWritten) {
       const std::vector<Payload> records = RecordsOf(dir / "a.rec");
       EXPECT_TRUE(records == wanted) << what << ": " << records.size() << " records";
     }
+  }
+}
+
+// A piece of sound that the disk can't take costs nothing when the host offers it again and it is written then; one
+// that doesn't come again is lost, and the stop tells.
+TEST(StreamRecorder, WritesSoundThatTheDiskRefusedWhenItIsOfferedAgain) {
+  const Stream stream({.frames = 3});
+  const Frame sound{ZOVORURE_FRAME_AUDIO, stream.StampOf(0), Payload(320, 0x55)};
+  const Frame next{ZOVORURE_FRAME_AUDIO, stream.StampOf(1), Payload(320, 0x56)};
+  struct Case {
+    const char* name;
+    bool refused;        // by the player, when the disk refused it
+    bool offered_again;  // and then taken; else the host sends the next packet
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"refused and offered again", true, true, Outcome::kWhole},
+      {"refused and given up on", true, false, Outcome::kFramesLost},
+      {"taken", false, false, Outcome::kFramesLost},
+  };
+  for (const Case& c : cases) {
+    const TempDir dir;
+    StreamRecorder recorder;
+    ASSERT_TRUE(recorder.Start(dir / "a.rec"));
+    recorder.OnStreamAttr(stream.attr);
+    recorder.OnFrame(stream.frames[0].type, stream.frames[0].stamp, stream.frames[0].data, false);
+    recorder.Flush();
+    {
+      const FullDisk disk(std::filesystem::file_size(dir / "a.rec") + 8);
+      recorder.OnFrame(sound.type, sound.stamp, sound.data, c.refused);
+      recorder.Flush();
+    }
+    EXPECT_EQ(recorder.GetStatus(), StreamRecorder::Status::kRecordingWithLosses) << c.name;
+    const Frame& then = c.offered_again ? sound : next;
+    recorder.OnFrame(then.type, then.stamp, then.data, false);
+    recorder.OnFrame(ZOVORURE_FRAME_AUDIO, stream.StampOf(2), Payload(320, 0x57), false);
+    recorder.OnFrame(stream.frames[1].type, stream.frames[1].stamp, stream.frames[1].data, false);
+    EXPECT_EQ(recorder.Stop(), c.outcome) << c.name;
+
+    std::vector<Payload> wanted = {stream.frames[0].data, then.data, Payload(320, 0x57), stream.frames[1].data};
+    EXPECT_TRUE(RecordsOf(dir / "a.rec") == wanted) << c.name << ": " << RecordsOf(dir / "a.rec").size() << " records";
+  }
+}
+
+// A picture that the disk refuses ends the recording. Its close isn't left half done: the writing thread tries it again
+// until the disk takes it, or the stop makes a last attempt and gives up; either way the pictures written are kept.
+TEST(StreamRecorder, FinishesTheFileOfAFailedRecordingOnceTheDiskTakesItsClose) {
+  const Stream stream({.frames = 4});
+  for (const bool disk_recovers : {true, false}) {
+    const TempDir dir;
+    const std::string path = dir / "a.rec";
+    StreamRecorder recorder;
+    ASSERT_TRUE(recorder.Start(path));
+    recorder.OnStreamAttr(stream.attr);
+    for (int i = 0; i < 2; ++i)
+      recorder.OnFrame(stream.frames[i].type, stream.frames[i].stamp, stream.frames[i].data, false);
+    recorder.Flush();
+    const auto closed = [&] {
+      try {
+        return !ReadNativeRecording(path).index.empty();
+      } catch (const std::exception&) {
+        return false;  // caught while it is written
+      }
+    };
+    std::optional<FullDisk> disk(std::in_place, std::filesystem::file_size(path) + 8);
+    recorder.OnFrame(stream.frames[2].type, stream.frames[2].stamp, stream.frames[2].data, false);
+    recorder.Flush();
+    EXPECT_FALSE(recorder.IsRecording()) << disk_recovers;
+    EXPECT_FALSE(closed()) << disk_recovers;
+    if (disk_recovers) {
+      disk.reset();
+      EXPECT_TRUE(Eventually(closed, std::chrono::seconds(20))) << "without a stop";
+    }
+    EXPECT_EQ(recorder.Stop(), Outcome::kFramesLost) << disk_recovers;
+    disk.reset();
+    EXPECT_EQ(closed(), disk_recovers);
+    EXPECT_TRUE(RecordsOf(path) == (std::vector{stream.frames[0].data, stream.frames[1].data})) << disk_recovers;
   }
 }
 
