@@ -3,10 +3,10 @@
 //
 //   recording_host live|direct|group FRAMES PATH
 //
-// FRAMES holds a StreamAttr and then each frame: its type (4 bytes), stamp (8), length (4) and bytes, in the host's
-// byte order. PATH is the recording.
+// FRAMES is what Stream::SaveFrames wrote, and PATH the recording, or "-" for none.
 //
 //   input_ms   the longest input call, in milliseconds
+//   input_us   the median one, in microseconds
 //   status     ZOVORURE_GetPlayRecordStatus once all was fed
 //   stop       ZOVORURE_StopPlayRecord
 //   leap_ms    the longest step of the play stamp between two looks 10 ms apart
@@ -15,14 +15,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "support/files.h"
 #include "support/stream.h"
 
 namespace davoravevor::test {
@@ -31,55 +28,18 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-struct Frames {
-  StreamAttr attr{};
-  std::vector<Frame> frames;
-  std::vector<uint64_t> picture_stamps;
-
-  int PictureAt(uint64_t stamp) const {
-    return static_cast<int>(std::ranges::find(picture_stamps, stamp) - picture_stamps.begin());
-  }
-};
-
-template <typename T>
-void Take(const std::vector<uint8_t>& bytes, size_t* at, T* value) {
-  if (bytes.size() - *at < sizeof *value) throw std::runtime_error("the frames are cut short");
-  std::memcpy(value, bytes.data() + *at, sizeof *value);
-  *at += sizeof *value;
-}
-
-Frames ReadFrames(const std::string& path) {
-  const std::vector<uint8_t> bytes = ReadFile(path);
-  Frames read;
-  size_t at = 0;
-  Take(bytes, &at, &read.attr);
-  while (at < bytes.size()) {
-    Frame frame{};
-    uint32_t length = 0;
-    Take(bytes, &at, &frame.type);
-    Take(bytes, &at, &frame.stamp);
-    Take(bytes, &at, &length);
-    if (bytes.size() - at < length) throw std::runtime_error("the frames are cut short");
-    frame.data.assign(bytes.begin() + at, bytes.begin() + at + length);
-    at += length;
-    if (frame.type != ZOVORURE_FRAME_AUDIO) read.picture_stamps.push_back(frame.stamp);
-    read.frames.push_back(std::move(frame));
-  }
-  std::ranges::sort(read.picture_stamps);
-  return read;
-}
-
 struct Seen {
-  const Frames* stream = nullptr;
+  const SavedFrames* stream = nullptr;
   std::mutex mutex;
   std::vector<int> pictures;
 };
 
 int Run(const std::string& mode, const std::string& frames_path, const std::string& path) {
-  const Frames stream = ReadFrames(frames_path);
+  const SavedFrames stream(frames_path);
   Seen seen{&stream, {}, {}};
 
   const bool group = mode == "group";
+  const bool records = path != "-";
   PlayHandle* player = nullptr;
   ZOVORURE_Group* channels = nullptr;
   const uint32_t id = 7;
@@ -87,7 +47,7 @@ int Run(const std::string& mode, const std::string& frames_path, const std::stri
     Check(ZOVORURE_MPBOpenPlayHandle(&channels, 1));
     Check(ZOVORURE_MPBOpenStream(channels, &id, 0, 0, 1 << 20, 0));
     Check(ZOVORURE_MPBInputFrameData(channels, id, &stream.attr, sizeof stream.attr, ZOVORURE_FRAME_STREAM_ATTR, 0));
-    Check(ZOVORURE_MPBStartPlayRecord(channels, 0, path.c_str(), ZOVORURE_PATH_NARROW));
+    if (records) Check(ZOVORURE_MPBStartPlayRecord(channels, 0, path.c_str(), ZOVORURE_PATH_NARROW));
   } else {
     Check(ZOVORURE_OpenPlayHandle(&player));
     Check(ZOVORURE_OpenStream(player, 0, 0, 1 << 20, 0));
@@ -100,7 +60,7 @@ int Run(const std::string& mode, const std::string& frames_path, const std::stri
           const std::lock_guard lock(noted.mutex);
           noted.pictures.push_back(noted.stream->PictureAt(stamp));
         }));
-    Check(ZOVORURE_StartPlayRecord(player, path.c_str(), ZOVORURE_PATH_NARROW));
+    if (records) Check(ZOVORURE_StartPlayRecord(player, path.c_str(), ZOVORURE_PATH_NARROW));
   }
 
   std::atomic<bool> watching = true;
@@ -120,7 +80,7 @@ int Run(const std::string& mode, const std::string& frames_path, const std::stri
     }
   });
 
-  Clock::duration longest{};
+  std::vector<Clock::duration> took;
   const Clock::time_point begin = Clock::now();
   for (const Frame& frame : stream.frames) {
     std::this_thread::sleep_until(begin + std::chrono::microseconds(frame.stamp - stream.frames.front().stamp));
@@ -128,7 +88,7 @@ int Run(const std::string& mode, const std::string& frames_path, const std::stri
     const int result =
         group ? ZOVORURE_MPBInputFrameData(channels, id, frame.data.data(), frame.data.size(), frame.type, frame.stamp)
               : ZOVORURE_InputFrameData(player, frame.data.data(), frame.data.size(), frame.type, frame.stamp);
-    longest = std::max(longest, Clock::now() - start);
+    took.push_back(Clock::now() - start);
     if (result != 0) std::printf("refused %d\n", result);
   }
   // Past the live delay, so that play hands over the last picture.
@@ -144,9 +104,12 @@ int Run(const std::string& mode, const std::string& frames_path, const std::stri
     ZOVORURE_ClosePlayHandle(player);
   }
 
-  std::printf("input_ms %lld\nstatus %d\nstop %d\nleap_ms %lld\npictures",
-              static_cast<long long>(std::chrono::duration_cast<milliseconds>(longest).count()), status, stop,
-              static_cast<long long>(leap_us / 1000));
+  std::ranges::sort(took);
+  std::printf(
+      "input_ms %lld\ninput_us %lld\nstatus %d\nstop %d\nleap_ms %lld\npictures",
+      static_cast<long long>(std::chrono::duration_cast<milliseconds>(took.back()).count()),
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(took[took.size() / 2]).count()),
+      status, stop, static_cast<long long>(leap_us / 1000));
   for (const int picture : seen.pictures) std::printf(" %d", picture);
   std::printf("\n");
   return 0;

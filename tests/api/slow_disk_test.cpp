@@ -42,23 +42,6 @@ HostReport ReadReport(const std::string& path) {
   return report;
 }
 
-// As the host reads them.
-void WriteFrames(const std::string& path, const Stream& stream) {
-  std::vector<uint8_t> bytes;
-  const auto add = [&](const auto& value) {
-    const auto* first = reinterpret_cast<const uint8_t*>(&value);
-    bytes.insert(bytes.end(), first, first + sizeof value);
-  };
-  add(stream.attr);
-  for (const Frame& frame : stream.frames) {
-    add(frame.type);
-    add(frame.stamp);
-    add(static_cast<uint32_t>(frame.data.size()));
-    bytes.insert(bytes.end(), frame.data.begin(), frame.data.end());
-  }
-  WriteFile(path, bytes);
-}
-
 // The pictures of a recording, judged without the library: each one's number in the stream, in file order.
 std::vector<int> PicturesIn(const std::string& path, const Stream& stream) {
   std::vector<int> pictures;
@@ -83,7 +66,7 @@ TEST_P(SlowDisk, HoldsUpNeitherTheInputNorLivePlay) {
   Stream stream({.frames = kPictures, .gop = 25});
   stream.AddSound(ZOVORURE_AUDIO_G711A, Tone(440, 8000, kPictures * 320));
   const TempDir frames;
-  WriteFrames(frames / "frames", stream);
+  stream.SaveFrames(frames / "frames");
   for (const std::string name : {"a.rec", "a.mp4"}) {
     const std::string what = mode + ", " + name + ", held up " + std::to_string(stall.count()) + " ms";
     const TempDir dir;
