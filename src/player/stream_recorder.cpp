@@ -228,6 +228,11 @@ uint32_t StreamRecorder::WriteLoop(void* self) {
     bool to_close = false;
     {
       CAutoLock guard(&recorder.lock_);
+      // Frames taken meanwhile go into the file before its close.
+      if (!recorder.queue_.empty()) {
+        wait_ms = 0;
+        continue;
+      }
       to_close = !recorder.taking_ && !recorder.close_over_;
     }
     if (to_close && !recorder.TryClose()) {
