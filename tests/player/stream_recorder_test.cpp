@@ -432,6 +432,14 @@ TEST(StreamRecorder, LeavesOutFramesOfTypesThatNoRecordingHolds) {
   }
 }
 
+// Starts a recording and writes the stream's first picture, before a test fills the disk.
+void RecordFirstPicture(StreamRecorder* recorder, const std::string& path, const Stream& stream) {
+  ASSERT_TRUE(recorder->Start(path));
+  recorder->OnStreamAttr(stream.attr);
+  recorder->OnFrame(stream.frames[0].type, stream.frames[0].stamp, stream.frames[0].data, false);
+  recorder->Flush();
+}
+
 // A disk that fills up behind the first picture, for one frame: a picture or user data ends the recording, and a piece
 // of sound costs only itself, which the recording's end tells.
 TEST(StreamRecorder, TellsOfEveryFrameThatCannotBeWritten) {
@@ -450,10 +458,7 @@ TEST(StreamRecorder, TellsOfEveryFrameThatCannotBeWritten) {
       const std::string what = std::to_string(c.frame.type) + (refused ? " refused" : "");
       const TempDir dir;
       StreamRecorder recorder;
-      ASSERT_TRUE(recorder.Start(dir / "a.rec"));
-      recorder.OnStreamAttr(stream.attr);
-      recorder.OnFrame(stream.frames[0].type, stream.frames[0].stamp, stream.frames[0].data, false);
-      recorder.Flush();
+      ASSERT_NO_FATAL_FAILURE(RecordFirstPicture(&recorder, dir / "a.rec", stream));
       {
         const FullDisk disk(std::filesystem::file_size(dir / "a.rec") + 8);
         recorder.OnFrame(c.frame.type, c.frame.stamp, c.frame.data, refused);
@@ -491,10 +496,7 @@ TEST(StreamRecorder, WritesSoundThatTheDiskRefusedWhenItIsOfferedAgain) {
   for (const Case& c : cases) {
     const TempDir dir;
     StreamRecorder recorder;
-    ASSERT_TRUE(recorder.Start(dir / "a.rec"));
-    recorder.OnStreamAttr(stream.attr);
-    recorder.OnFrame(stream.frames[0].type, stream.frames[0].stamp, stream.frames[0].data, false);
-    recorder.Flush();
+    ASSERT_NO_FATAL_FAILURE(RecordFirstPicture(&recorder, dir / "a.rec", stream));
     {
       const FullDisk disk(std::filesystem::file_size(dir / "a.rec") + 8);
       recorder.OnFrame(sound.type, sound.stamp, sound.data, c.refused);
