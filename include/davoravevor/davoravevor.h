@@ -35,6 +35,7 @@ enum {
   ZOVORURE_OK = 0,
   ZOVORURE_ERROR = -1,       /* a failure, a null pointer, or a handle of the wrong kind */
   ZOVORURE_NOT_DONE = 1,     /* the failure result of the calls that say so */
+  ZOVORURE_FRAMES_LOST = 2,  /* a recording lost frames; what was written of it is kept */
   ZOVORURE_BUFFER_FULL = -3, /* input was not taken; offer it again later */
   ZOVORURE_TYPE_REFUSED = -4 /* input of type ZOVORURE_FRAME_RESERVED */
 };
@@ -862,15 +863,32 @@ ZOVORURE_API int ZOVORURE_PlayOneFrameData(PlayHandle* handle, uint32_t backward
  * parameters) differs from the one that the recording began with, and a picture or user-data frame that can't be
  * written end the recording; the same attributes again, as a camera sends them at each reconnection, change nothing.
  * A piece of sound that can't be written, as when it is damaged, is left out and the recording goes on, and
- * ZOVORURE_StopPlayRecord then gives 1. An MP4 file needs its StreamAttr before its first I-frame. 0 when a recording
- * runs afterwards, 1 when none does. */
+ * ZOVORURE_StopPlayRecord then gives ZOVORURE_FRAMES_LOST; unless the player had refused it, and it is written when
+ * the host offers it again. An MP4 file needs its StreamAttr before its first I-frame.
+ *
+ * Each recording writes on a thread of its own: the input call only copies the frame into the recording's queue, so
+ * a disk that is slow for a while holds up neither input nor play. A disk that falls behind by more than the queue
+ * holds, 4 seconds or 8 MiB of frames, ends the recording as a write that fails does: what was taken before is written,
+ * and GetPlayRecordStatus says 1 from then on. When the disk refuses the close of a recording that ended, its thread
+ * tries the close again, after waits that grow from a quarter of a second to eight seconds, until it is finished or
+ * the recording is stopped. Opening the file happens in this call. 0 when a recording runs afterwards, 1 when none
+ * does, and always 1 while the stream isn't open. */
 ZOVORURE_API int ZOVORURE_StartPlayRecord(PlayHandle* handle, const void* path, uint32_t path_kind);
 
-/* Finishes the file. 1 when no recording ran, when its file could not be finished, or when the recording lost a frame
- * that could not be written. */
+/* Returns once the file is finished: every frame taken is written, and the close with them. When the disk still
+ * refuses the close, this makes a last attempt and gives it up, keeping what was written. It also reports a recording
+ * that ended by itself (a write that failed, a disk that fell behind, a reset, another StreamAttr,
+ * ZOVORURE_CloseStream) and lost frames, once; ZOVORURE_StartPlayRecord forgets that.
+ * - 0: the file is finished, with every frame taken.
+ * - ZOVORURE_FRAMES_LOST: kept up to here. The file holds at least its first picture, and all that was written: every
+ *   frame taken but the pieces of sound that couldn't be written, or up to where the recording ended by itself. A
+ *   native file whose close couldn't be finished lacks its index table, which readers rebuild from the records; an
+ *   MP4 one plays what its fragments hold, all but the last second at most.
+ * - 1: nothing kept. No recording ran since the last stop, or not one picture of it could be written. */
 ZOVORURE_API int ZOVORURE_StopPlayRecord(PlayHandle* handle);
 
-/* 0 while a recording runs, 1 when none does. */
+/* 0 while a recording runs, ZOVORURE_FRAMES_LOST while one runs that has lost frames, 1 when none runs (also after a
+ * recording ended by itself, which ZOVORURE_StopPlayRecord then reports). */
 ZOVORURE_API int ZOVORURE_GetPlayRecordStatus(PlayHandle* handle);
 
 /* ---- Controls of both kinds of player ---- */

@@ -438,7 +438,7 @@ bool CRecWriterMp4::WriteGps(Bytes frame) {
   return open_->use_muxlet ? MuxletWriteGps2File(open_->muxlet.get(), text, ms) : open_->muxer.WriteText(text, ms);
 }
 
-bool CRecWriterMp4::Unfinished() const {
+bool CRecWriterMp4::IsCloseUnfinished() const {
   CAutoLock guard(&lock_);
   return open_ && open_->closing;
 }

@@ -38,10 +38,10 @@ class CRecWriterMp4 : public CRecWriter {
   bool SetFileHead(Bytes block) override;
   bool WriteFrame(FrameType type, uint64_t stamp, Bytes payload, RecPositions* positions) override;
   // False when a frame was lost, or when the file couldn't be finished. In the second case the recording stays, refuses
-  // frames, and the next call tries the close again from where it stood; Unfinished says so. The file plays what its
-  // fragments hold meanwhile, and keeps that when it is given up by OpenWriter or the destructor.
+  // frames, and the next call tries the close again from where it stood; IsCloseUnfinished says so. The file plays what
+  // its fragments hold meanwhile, and keeps that when it is given up by OpenWriter or the destructor.
   bool CloseWriter() override;
-  bool Unfinished() const;
+  bool IsCloseUnfinished() const override;
 
  private:
   struct AacFormat {

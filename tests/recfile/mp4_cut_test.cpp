@@ -10,6 +10,7 @@
 
 #include "davoravevor/davoravevor.h"
 #include "support/files.h"
+#include "support/mp4_probe.h"
 #include "support/process.h"
 #include "support/video_clip.h"
 #include "support/write_faults.h"
@@ -173,24 +174,14 @@ struct Cut {
 
 // A finished file is a plain movie: one movie box without fragments, behind the media data.
 void ExpectPlain(const std::string& path) {
-  const Data bytes = ReadFile(path);
-  std::vector<std::string> boxes;
-  std::string movie;
-  for (size_t at = 0; at + 8 <= bytes.size();) {
-    uint64_t size = uint64_t{bytes[at]} << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
-    const std::string type(bytes.begin() + static_cast<ptrdiff_t>(at) + 4,
-                           bytes.begin() + static_cast<ptrdiff_t>(at) + 8);
-    if (size == 1) {
-      size = 0;
-      for (int i = 8; i < 16; ++i) size = size << 8 | bytes[at + i];
+  std::vector<std::string> types;
+  for (const Mp4Box& box : TopBoxesOf(path)) {
+    types.push_back(box.type);
+    if (box.type == "moov") {
+      EXPECT_EQ(std::string(box.bytes.begin(), box.bytes.end()).find("mvex"), std::string::npos);
     }
-    boxes.push_back(type);
-    if (type == "moov") movie.assign(bytes.begin() + static_cast<ptrdiff_t>(at), bytes.end());
-    if (size < 8) break;
-    at += size;
   }
-  EXPECT_THAT(boxes, testing::ElementsAre("ftyp", "free", "mdat", "moov"));
-  EXPECT_EQ(movie.find("mvex"), std::string::npos);
+  EXPECT_THAT(types, testing::ElementsAre("ftyp", "free", "mdat", "moov"));
 }
 
 class Mp4Cut : public testing::Test {
