@@ -792,8 +792,9 @@ ZOVORURE_API int ZOVORURE_CloseStream(PlayHandle* handle);
  * even during a pause. Not from a callback. */
 ZOVORURE_API int ZOVORURE_ResetStream(PlayHandle* handle);
 
-/* `mode` is ZOVORURE_STREAM_...; any other value counts as ZOVORURE_STREAM_LIVE. What the temporary file held is gone.
- * Not from a callback. */
+/* `mode` is ZOVORURE_STREAM_...; any other value counts as ZOVORURE_STREAM_LIVE. What the temporary file held is gone,
+ * also when ZOVORURE_STREAM_TEMP_FILE is set again. The live or direct mode in force, set again, changes nothing. Not
+ * from a callback. */
 ZOVORURE_API int ZOVORURE_SetStreamMode(PlayHandle* handle, uint32_t mode);
 
 /* The delays of ZOVORURE_STREAM_LIVE, at first [CONFIG] VideoMinDelay and VideoMaxDelay (2000 and 6000): play starts,
@@ -866,7 +867,10 @@ ZOVORURE_API int ZOVORURE_GetPlayRecordStatus(PlayHandle* handle);
 
 /* ---- Controls of both kinds of player ---- */
 
-/* Nonzero pauses picture and sound, 0 resumes. */
+/* Nonzero pauses picture and sound, 0 resumes. A player that isn't paused goes on at its pace when told to resume: a
+ * window may apply its state as often as it likes. The same holds for the other controls given the value in force
+ * (ZOVORURE_SetPlayRate, ZOVORURE_SetPlayIFrame, ZOVORURE_SetDelayTime, ZOVORURE_PlaySound while the sound plays) and
+ * for ZOVORURE_FlashWnd. */
 ZOVORURE_API int ZOVORURE_Pause(PlayHandle* handle, uint32_t pause);
 
 /* 0 is normal. N > 0 is N times as fast, and from 5 on only I-frames are shown; N < 0 is 2 |N| times as slow. A rate

@@ -29,7 +29,8 @@ uint32_t PtsDiffToMs(uint64_t from, uint64_t to) {
 
 void PlayClock::Pause(bool pause) {
   CAutoLock guard(&lock_);
-  if (!pause) ResetPlayTick();
+  // Only the end of a pause begins an interval: "play" said again to a playing player keeps its pace.
+  if (!pause && paused_) ResetPlayTick();
   paused_ = pause;
 }
 
