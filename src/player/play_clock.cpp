@@ -76,6 +76,11 @@ bool PlayClock::IsTimeToPlay(uint32_t interval_ms, uint32_t* wait_ms) {
   return true;
 }
 
+uint32_t PlayClock::GetLateness() const {
+  CAutoLock guard(&lock_);
+  return carry_;
+}
+
 void PlayClock::ResetPlayTick() {
   CAutoLock guard(&lock_);
   tick_ = GetTickCount();
