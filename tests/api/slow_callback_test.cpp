@@ -26,6 +26,7 @@ constexpr int kFps = 25;
 constexpr int kSeconds = 14;
 constexpr uint32_t kMaxDelayMs = 6000;  // the player's own
 constexpr int kSettleSeconds = 4;
+constexpr int64_t kPictureMs = 1000 / kFps;
 
 enum class Work { kInDecCBEx, kInDecCallBack, kInDisplayCallBack };
 
@@ -37,16 +38,20 @@ struct Case {
   bool window;
 };
 
-std::string NameOf(const testing::TestParamInfo<Case>& info) {
-  const Case& c = info.param;
+std::string NameOf(const Case& c) {
   static const char* const kWork[] = {"DecCBEx", "DecCallBack", "DisplayCallBack"};
   return std::string(c.codec == ZOVORURE_AUDIO_G711A ? "G711" : "Aac") + kWork[static_cast<int>(c.work)] +
          std::to_string(c.shortest_ms) + "To" + std::to_string(c.longest_ms) + "ms" + (c.window ? "InAWindow" : "");
 }
 
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << NameOf(c);
+}
+
 // What the sound callback was handed, and the stamp of the picture on screen then.
 struct Handed {
   uint64_t stamp;
+  uint64_t end;  // of the frame's sound
   uint64_t on_screen;
 };
 
@@ -94,12 +99,13 @@ class SlowCallback : public testing::TestWithParam<Case> {
         std::chrono::milliseconds(c.shortest_ms + (works_++ * 37) % (c.longest_ms - c.shortest_ms + 1)));
   }
 
-  static void OnSound(int16_t*, uint32_t, uint16_t, uint16_t, uint32_t, uint64_t stamp, void* user) {
+  static void OnSound(int16_t*, uint32_t count, uint16_t channels, uint16_t, uint32_t rate, uint64_t stamp,
+                      void* user) {
     auto* self = static_cast<SlowCallback*>(user);
     uint64_t on_screen = 0;
     ZOVORURE_GetPlayStamp(self->handle_, &on_screen);
     const std::lock_guard lock(self->mutex_);
-    self->sound_.push_back({stamp, on_screen});
+    self->sound_.push_back({stamp, stamp + uint64_t{count} * 1'000'000 / std::max(channels * rate, 1U), on_screen});
   }
 
   // Each frame at its time. Gives, for each frame after the first seconds, how far the picture on screen is behind it.
@@ -119,14 +125,17 @@ class SlowCallback : public testing::TestWithParam<Case> {
     return behind_ms;
   }
 
-  // Of the sound handed after the first seconds: ms from the picture on screen then to the sound.
+  // Of the sound handed after the first seconds: ms from the end of the picture on screen then to the sound, or when
+  // negative, from the picture's start back to the end of the sound.
   std::vector<int64_t> SoundAheadMs() const {
     const std::lock_guard lock(mutex_);
     const uint64_t settled = stream_.frames.front().stamp + uint64_t{kSettleSeconds} * 1'000'000;
     std::vector<int64_t> ahead_ms;
     for (const Handed& each : sound_) {
       if (each.on_screen < settled) continue;
-      ahead_ms.push_back((static_cast<int64_t>(each.stamp) - static_cast<int64_t>(each.on_screen)) / 1000);
+      const auto ms = [](uint64_t a, uint64_t b) { return static_cast<int64_t>(a - b) / 1000; };
+      ahead_ms.push_back(each.stamp > each.on_screen ? ms(each.stamp, each.on_screen) - kPictureMs
+                                                     : std::min<int64_t>(ms(each.end, each.on_screen), 0));
     }
     return ahead_ms;
   }
@@ -161,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Hosts, SlowCallback,
                                          Case{ZOVORURE_AUDIO_AAC_8000, Work::kInDecCallBack, 30, 80, false},
                                          Case{ZOVORURE_AUDIO_G711A, Work::kInDisplayCallBack, 30, 80, true},
                                          Case{ZOVORURE_AUDIO_G711A, Work::kInDecCBEx, 30, 80, true}),
-                         NameOf);
+                         [](const auto& each) { return NameOf(each.param); });
 
 }  // namespace
 }  // namespace davoravevor::test
