@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "davoravevor/davoravevor.h"
+#include "support/files.h"
 #include "support/sound_rig.h"
 #include "support/stream.h"
 #include "support/x_server.h"
@@ -27,6 +28,7 @@ constexpr int kSeconds = 14;
 constexpr uint32_t kMaxDelayMs = 6000;  // the player's own
 constexpr int kSettleSeconds = 4;
 constexpr int64_t kPictureMs = 1000 / kFps;
+constexpr int64_t kFileLagMs = 1000;
 
 enum class Work { kInDecCBEx, kInDecCallBack, kInDisplayCallBack };
 
@@ -36,12 +38,14 @@ struct Case {
   uint32_t shortest_ms;
   uint32_t longest_ms;
   bool window;
+  bool file = false;  // else a live stream
 };
 
 std::string NameOf(const Case& c) {
   static const char* const kWork[] = {"DecCBEx", "DecCallBack", "DisplayCallBack"};
   return std::string(c.codec == ZOVORURE_AUDIO_G711A ? "G711" : "Aac") + kWork[static_cast<int>(c.work)] +
-         std::to_string(c.shortest_ms) + "To" + std::to_string(c.longest_ms) + "ms" + (c.window ? "InAWindow" : "");
+         std::to_string(c.shortest_ms) + "To" + std::to_string(c.longest_ms) + "ms" + (c.window ? "InAWindow" : "") +
+         (c.file ? "OfAFile" : "");
 }
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -61,9 +65,14 @@ class SlowCallback : public testing::TestWithParam<Case> {
     const Case& c = GetParam();
     stream_.AddSound(c.codec, Voice(8000, 8000 * kSeconds), 8000);
     ASSERT_EQ(ZOVORURE_OpenPlayHandle(&handle_), 0);
-    ASSERT_EQ(ZOVORURE_OpenStream(handle_, 0, 0, 4 << 20, 0), 0);
-    ASSERT_EQ(ZOVORURE_SetStreamMode(handle_, ZOVORURE_STREAM_LIVE), 0);
-    ASSERT_EQ(ZOVORURE_SetStreamAttr(handle_, &stream_.attr, sizeof stream_.attr), 0);
+    if (c.file) {
+      stream_.WriteRecording(dir_ / "a.rec");
+      ASSERT_EQ(ZOVORURE_OpenFile(handle_, (dir_ / "a.rec").c_str(), 0), 0);
+    } else {
+      ASSERT_EQ(ZOVORURE_OpenStream(handle_, 0, 0, 4 << 20, 0), 0);
+      ASSERT_EQ(ZOVORURE_SetStreamMode(handle_, ZOVORURE_STREAM_LIVE), 0);
+      ASSERT_EQ(ZOVORURE_SetStreamAttr(handle_, &stream_.attr, sizeof stream_.attr), 0);
+    }
     if (c.window) {
       x_server_.emplace();
       ASSERT_EQ(ZOVORURE_SetPlayWnd(handle_, x_server_->CreateWindow(320, 240)), 0);
@@ -88,7 +97,6 @@ class SlowCallback : public testing::TestWithParam<Case> {
         break;
     }
     ZOVORURE_SetAudioDecDataCallBack(handle_, OnSound, this);
-    ASSERT_EQ(ZOVORURE_PlaySound(handle_), 0);
   }
 
   void TearDown() override { ZOVORURE_ClosePlayHandle(handle_); }
@@ -102,24 +110,37 @@ class SlowCallback : public testing::TestWithParam<Case> {
   static void OnSound(int16_t*, uint32_t count, uint16_t channels, uint16_t, uint32_t rate, uint64_t stamp,
                       void* user) {
     auto* self = static_cast<SlowCallback*>(user);
-    uint64_t on_screen = 0;
-    ZOVORURE_GetPlayStamp(self->handle_, &on_screen);
+    const uint64_t on_screen = self->OnScreen();
     const std::lock_guard lock(self->mutex_);
     self->sound_.push_back({stamp, stamp + uint64_t{count} * 1'000'000 / std::max(channels * rate, 1U), on_screen});
   }
 
-  // Each frame at its time. Gives, for each frame after the first seconds, how far the picture on screen is behind it.
+  // The stamp of the picture on screen. A file's is its play time from its first frame.
+  uint64_t OnScreen() const {
+    uint64_t stamp = 0;
+    uint32_t ms = 0;
+    if (!GetParam().file) ZOVORURE_GetPlayStamp(handle_, &stamp);
+    if (GetParam().file && ZOVORURE_GetPlayTime(handle_, &ms) == 0) stamp = stream_.frames.front().stamp + ms * 1000ULL;
+    return stamp;
+  }
+
+  // Each frame at its time, or the file from its start. Gives, at each frame's time after the first seconds, how far
+  // the picture on screen is behind that frame.
   std::vector<int64_t> Play() {
     std::vector<int64_t> behind_ms;
     const uint64_t first = stream_.frames.front().stamp;
+    if (GetParam().file) {
+      EXPECT_EQ(ZOVORURE_Play(handle_), 0);  // which stops the sound of any play before
+    }
+    EXPECT_EQ(ZOVORURE_PlaySound(handle_), 0);
     const auto start = std::chrono::steady_clock::now();
     for (const Frame& frame : stream_.frames) {
       std::this_thread::sleep_until(start + std::chrono::microseconds(frame.stamp - first));
-      EXPECT_EQ(ZOVORURE_InputFrameData(handle_, frame.data.data(), frame.data.size(), frame.type, frame.stamp), 0);
+      if (!GetParam().file) {
+        EXPECT_EQ(ZOVORURE_InputFrameData(handle_, frame.data.data(), frame.data.size(), frame.type, frame.stamp), 0);
+      }
       if (frame.stamp - first < uint64_t{kSettleSeconds} * 1'000'000) continue;
-      uint64_t on_screen = 0;
-      ZOVORURE_GetPlayStamp(handle_, &on_screen);
-      behind_ms.push_back((static_cast<int64_t>(frame.stamp) - static_cast<int64_t>(on_screen)) / 1000);
+      behind_ms.push_back((static_cast<int64_t>(frame.stamp) - static_cast<int64_t>(OnScreen())) / 1000);
     }
     ZOVORURE_SetAudioDecDataCallBack(handle_, nullptr, nullptr);
     return behind_ms;
@@ -141,6 +162,7 @@ class SlowCallback : public testing::TestWithParam<Case> {
   }
 
   SoundRig rig_;
+  const TempDir dir_;
   std::optional<XServer> x_server_;
   Stream stream_{ClipOptions{.width = 320, .height = 240, .frames = kFps * kSeconds, .gop = kFps, .fps = kFps}};
   PlayHandle* handle_ = nullptr;
@@ -154,7 +176,9 @@ class SlowCallback : public testing::TestWithParam<Case> {
 TEST_P(SlowCallback, LeavesLivePlayWithinItsMaximumAndTheSoundWithThePicture) {
   const std::vector<int64_t> behind_ms = Play();
   ASSERT_FALSE(behind_ms.empty());
-  EXPECT_LT(std::ranges::max(behind_ms), kMaxDelayMs) << testing::PrintToString(behind_ms);
+  // A file has no delay of its own, and keeps the time of its stamps.
+  EXPECT_LT(std::ranges::max(behind_ms), GetParam().file ? kFileLagMs : kMaxDelayMs)
+      << testing::PrintToString(behind_ms);
 
   const std::vector<int64_t> ahead_ms = SoundAheadMs();
   ASSERT_GE(ahead_ms.size(), 40U);
@@ -169,7 +193,9 @@ INSTANTIATE_TEST_SUITE_P(Hosts, SlowCallback,
                                          Case{ZOVORURE_AUDIO_G711A, Work::kInDecCallBack, 30, 80, false},
                                          Case{ZOVORURE_AUDIO_AAC_8000, Work::kInDecCallBack, 30, 80, false},
                                          Case{ZOVORURE_AUDIO_G711A, Work::kInDisplayCallBack, 30, 80, true},
-                                         Case{ZOVORURE_AUDIO_G711A, Work::kInDecCBEx, 30, 80, true}),
+                                         Case{ZOVORURE_AUDIO_G711A, Work::kInDecCBEx, 30, 80, true},
+                                         Case{ZOVORURE_AUDIO_G711A, Work::kInDecCBEx, 30, 80, false, true},
+                                         Case{ZOVORURE_AUDIO_AAC_8000, Work::kInDecCallBack, 30, 80, false, true}),
                          [](const auto& each) { return NameOf(each.param); });
 
 }  // namespace
