@@ -169,9 +169,10 @@ ZOVORURE_API int ZOVORURE_SetDDrawParam(uint32_t value);
 /*
  * Gets every picture once, in the order of showing: as soon as it is decoded, which is shortly before it is shown. In
  * I-frame play, fast play and backward play, and for the pictures decoded right after them, it gets each picture when
- * it is shown instead, since such play drops the pictures decoded ahead when it goes on from the one on screen.
- * Pictures that are decoded once more only to go on from the picture on screen don't reach it again; those of a seek
- * or a step back do.
+ * it is shown instead, since such play drops the pictures decoded ahead when it goes on from the one on screen. So it
+ * does while the callback takes longer than a picture lasts: play then leaves out the pictures that it can't take (see
+ * "Display"), and those don't reach it. Pictures that are decoded once more only to go on from the picture on screen
+ * don't reach it again; those of a seek or a step back do.
  *
  * The planes are 8-bit 4:2:0, whatever the stream holds: U and V have half the width and half the height, rounded up,
  * and share one stride. Strides are in bytes. The planes are the decoder's own, so read them and never write (they
@@ -247,7 +248,12 @@ enum { ZOVORURE_ANCHOR_TOP = 0 /* down from the top edge */, ZOVORURE_ANCHOR_BOT
 /* The two callbacks below run for every draw, refreshes included, also without a window. They run on the thread that
  * draws, which is the player's own or the one that asked for a step or a refresh; or, when that one finds another
  * thread drawing, that other thread, which draws each picture in turn. They may change the window, colour, text,
- * mirror, zoom and pan of their player, and must not stop or close it. */
+ * mirror, zoom and pan of their player, and must not stop or close it.
+ *
+ * Play keeps the pace of the stamps whatever a draw costs. While the draws, with these callbacks and a DecCallBack that
+ * runs in them, take longer than the pictures last, play leaves out each picture that comes a whole picture's time
+ * late and shows the next in its place: live play keeps its delay, a file its time, and the sound stays with the
+ * picture on screen. The pictures left out are not drawn. Single steps leave nothing out. */
 
 /* Before a draw: the picture as it was decoded, as `size` bytes of Y, U and V planes without gaps. U and V have half
  * the width and height. Its stamp comes in two halves. */
@@ -800,8 +806,9 @@ ZOVORURE_API int ZOVORURE_CloseStream(PlayHandle* handle);
  * even during a pause. Not from a callback. */
 ZOVORURE_API int ZOVORURE_ResetStream(PlayHandle* handle);
 
-/* `mode` is ZOVORURE_STREAM_...; any other value counts as ZOVORURE_STREAM_LIVE. What the temporary file held is gone.
- * Not from a callback. */
+/* `mode` is ZOVORURE_STREAM_...; any other value counts as ZOVORURE_STREAM_LIVE. What the temporary file held is gone,
+ * also when ZOVORURE_STREAM_TEMP_FILE is set again. The live or direct mode in force, set again, changes nothing. Not
+ * from a callback. */
 ZOVORURE_API int ZOVORURE_SetStreamMode(PlayHandle* handle, uint32_t mode);
 
 /* The delays of ZOVORURE_STREAM_LIVE, at first [CONFIG] VideoMinDelay and VideoMaxDelay (2000 and 6000): play starts,
@@ -893,7 +900,10 @@ ZOVORURE_API int ZOVORURE_GetPlayRecordStatus(PlayHandle* handle);
 
 /* ---- Controls of both kinds of player ---- */
 
-/* Nonzero pauses picture and sound, 0 resumes. */
+/* Nonzero pauses picture and sound, 0 resumes. A player that isn't paused goes on at its pace when told to resume: a
+ * window may apply its state as often as it likes. The same holds for the other controls given the value in force
+ * (ZOVORURE_SetPlayRate, ZOVORURE_SetPlayIFrame, ZOVORURE_SetDelayTime, ZOVORURE_PlaySound while the sound plays) and
+ * for ZOVORURE_FlashWnd. */
 ZOVORURE_API int ZOVORURE_Pause(PlayHandle* handle, uint32_t pause);
 
 /* 0 is normal. N > 0 is N times as fast, and from 5 on only I-frames are shown; N < 0 is 2 |N| times as slow. A rate

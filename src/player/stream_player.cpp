@@ -106,7 +106,11 @@ int CPlayerStream::SetStreamMode(uint32_t mode) {
   CAutoLock control(&control_lock_);
   const PlayLock::Guard guard(play_lock_);
   const bool temp_file_mode = mode == ZOVORURE_STREAM_TEMP_FILE;
-  mode_ = temp_file_mode || mode == ZOVORURE_STREAM_DIRECT ? mode : uint32_t{ZOVORURE_STREAM_LIVE};
+  const auto wanted =
+      static_cast<uint8_t>(temp_file_mode || mode == ZOVORURE_STREAM_DIRECT ? mode : uint32_t{ZOVORURE_STREAM_LIVE});
+  // Live or direct play that is told its mode again goes on where it is. The temporary file's mode starts a new file.
+  if (wanted == mode_ && !temp_file_mode) return ZOVORURE_OK;
+  mode_ = wanted;
   buffering_ = true;
   ForgetLeap();
   clock_.ResetPlayTick();
