@@ -23,10 +23,13 @@ int64_t MicrosecondOf(int64_t sample, uint32_t rate) {
 
 void Mp4SoundLine::Settle(std::span<const uint64_t> stamps, std::span<const int64_t> lengths) {
   std::vector<int64_t> offsets, steps;
-  int64_t held = 0;
+  uint64_t held = 0;
   for (size_t i = 0; i < stamps.size() && i < lengths.size(); ++i) {
-    offsets.push_back(static_cast<int64_t>(stamps[i] - stamps[0]) - held);
-    held += lengths[i];
+    // Without overflow, since a damaged stamp may lie anywhere; so far off, they are no jitter.
+    const auto offset = static_cast<int64_t>(stamps[i] - stamps[0] - held);
+    if (offset < -4 * kApart || offset > 4 * kApart) return;
+    offsets.push_back(offset);
+    held += static_cast<uint64_t>(lengths[i]);
     if (i > 0) steps.push_back(std::abs(offsets[i] - offsets[i - 1]));
   }
   if (offsets.size() < 3) return;
