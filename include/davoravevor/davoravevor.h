@@ -300,10 +300,14 @@ typedef void (*DisplayCallBack)(HWND window, uint32_t width, uint32_t height, ui
  *   as far behind its arrival as before, within a quarter of a second, on its clock or on a step that the pictures took
  *   meanwhile; otherwise it is placed so, by its arrival. Sound whose stamps go on without a gap, held up on its way
  *   for less than a second, keeps them.
- * - Sound stays within one AAC frame of its stamps, and silence fills its gaps. Sound that is stamped before what the
- *   track already holds is laid behind that, and none is dropped. AAC, raw or with ADTS headers, is stored as it comes,
- *   and other sound becomes AAC at 8000 Hz. After a change of codec or rate, sound is re-encoded to the format that the
- *   track has; it is refused when that is stereo, or at a rate that no ZOVORURE_AUDIO_AAC_... has.
+ * - Sound is laid back to back while its stamps only scatter around that, as when a camera stamps each packet when
+ *   its encoder hands it over. When its clock runs fast or slow it stays within half an AAC frame and a few
+ *   milliseconds of its stamps: by silence where samples are missing, and by leaving samples out where there are too
+ *   many (whole frames of AAC that is stored as it comes). A gap of 20 ms or more in the stamps is filled with silence
+ *   of that length. Sound that is stamped far before what the track already holds is laid behind that, and none is
+ *   dropped for its stamp. AAC, raw or with ADTS headers, is stored as it comes, and other sound becomes AAC at
+ *   8000 Hz. After a change of codec or rate, sound is re-encoded to the format that the track has; it is refused
+ *   when that is stereo, or at a rate that no ZOVORURE_AUDIO_AAC_... has.
  * - A user-data frame with an NMEA 0183 RMC or GGA fix becomes a line of text, shown from the last picture on. Other
  *   user data is dropped, with result 0.
  * - While it is written, it plays up to its last fragment: the pictures, sound and text of less than a second of media
