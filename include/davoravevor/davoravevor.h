@@ -808,7 +808,8 @@ ZOVORURE_API int ZOVORURE_StreamSetPlayBuffer(PlayHandle* handle, uint32_t bytes
  * the frames and before starting a recording. A block that is too short or lacks the magic changes nothing, and still
  * gives 0: a recording goes on, and the block that the next one starts with is the last valid one. A valid block with
  * the video codec, resolution and sound that a recording began with leaves it running (see
- * ZOVORURE_StartPlayRecord). Not from a callback. */
+ * ZOVORURE_StartPlayRecord). Another sound codec takes over at the next frame without waiting for the decoded-audio
+ * callback, whose last frame of the codec before may still come after this has returned. Not from a callback. */
 ZOVORURE_API int ZOVORURE_SetStreamAttr(PlayHandle* handle, const void* attr, uint32_t length);
 
 /* Takes one whole frame of type ZOVORURE_FRAME_... Video before the first I-frame is dropped with 0.

@@ -325,8 +325,8 @@ class CBasePlayer {
   std::condition_variable progress_;  // a picture came out, or the decode thread ran out of frames
 
   CMutexLock audio_decoder_lock_;
-  std::unique_ptr<CADEC> audio_decoder_ GUARDED_BY(audio_decoder_lock_);
-  std::atomic<bool> sound_wanted_ = false;  // sound is on and the rate allows it
+  std::shared_ptr<CADEC> audio_decoder_ GUARDED_BY(audio_decoder_lock_);  // with the loudspeaker's thread
+  std::atomic<bool> sound_wanted_ = false;                                // sound is on and the rate allows it
   std::atomic<bool> sound_reopen_ = false;
   std::atomic<bool> sound_update_deferred_ = false;
 };
