@@ -43,10 +43,15 @@ void CBasePlayer::UpdateSound() {
     play_thread_.Wake();
     return;
   }
+  const auto is_wanted = [this] {
+    CAutoLock guard(&audio_decoder_lock_);
+    return sound_wanted_ && sound_on_ && audio_decoder_;
+  };
+  // Without the decoder lock, which a sound control on a host's thread takes: the host may hold the lock that the
+  // callback waits for meanwhile.
+  if (sound_reopen_.exchange(false) || !is_wanted()) wave_out_.Close();
   CAutoLock guard(&audio_decoder_lock_);
-  const bool wanted = sound_wanted_ && sound_on_ && audio_decoder_;
-  if (sound_reopen_.exchange(false) || !wanted) wave_out_.Close();
-  if (wanted && wave_out_.Open()) wave_out_.SetMute(clock_.IsPaused());
+  if (is_wanted() && wave_out_.Open()) wave_out_.SetMute(clock_.IsPaused());  // asked again after a close
 }
 
 void CBasePlayer::ReopenSound() {
