@@ -425,6 +425,111 @@ INSTANTIATE_TEST_SUITE_P(
                     [](PlayHandle* host, const Stream&, int turn) { ZOVORURE_SetVolume(host, turn % 2 ? 100 : 50); }}),
     [](const testing::TestParamInfo<SoundChange>& change) { return change.param.name; });
 
+// Steps and seeks under the window's lock, which the decoded-picture callback takes: each returns at once with its
+// picture drawn, whatever the decode thread's callback waits for, and the callback still gets each picture once and in
+// order. Play runs between two seeks, so that the decode thread is busy handing pictures over when one comes.
+struct Jump {
+  std::string name;
+  bool file;
+  bool plays_between;
+  bool forward;  // each goes to the picture after the one on screen
+  std::function<int(PlayHandle*, const Stream&, int turn)> call;
+
+  friend void PrintTo(const Jump& jump, std::ostream* out) { *out << jump.name; }
+};
+
+constexpr int kJumps = 24;
+thread_local uint64_t handed_stamp = 0;  // of the picture whose callback runs on this thread
+
+class CallbackLockJump : public testing::TestWithParam<Jump> {};
+
+TEST_P(CallbackLockJump, ReturnsAtOnceWithItsPicture) {
+  const TempDir dir;
+  const Jump& jump = GetParam();
+  const Stream stream = MakeStream();
+  if (jump.file) stream.WriteRecording(dir / "a.rec");
+  HostLock lock;  // outlives the player
+  std::optional<Host> player;
+  jump.file ? void(player.emplace(stream, dir / "a.rec")) : void(player.emplace(stream, ZOVORURE_STREAM_TEMP_FILE));
+  PlayHandle* const host = *player;
+  std::vector<int> handed;  // under the host's lock
+  lock.inside = [&] { handed.push_back(stream.PictureAt(handed_stamp)); };
+  ZOVORURE_SetDecCallBack(
+      host, &lock,
+      [](uint8_t*, uint32_t, uint8_t*, uint8_t*, uint32_t, uint32_t, uint32_t, uint64_t stamp, uint32_t, void* user) {
+        handed_stamp = stamp;
+        static_cast<HostLock*>(user)->FromCallback(kPicture);
+      });
+  if (jump.file) {
+    ZOVORURE_Play(host);
+  } else {
+    player->Feed();
+  }
+  ASSERT_TRUE(player->AwaitPicture(kGop));
+  if (!jump.plays_between) ZOVORURE_Pause(host, 1);
+
+  std::vector<int64_t> took_ms;
+  std::vector<std::string> missing;  // steps that returned without their picture
+  for (int turn = 0; turn < kJumps; ++turn) {
+    lock.Call(jump.name.c_str(), [&] {
+      const int draws = player->draws;
+      const int before = player->OnScreen();
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(jump.call(host, stream, turn), 0) << turn;
+      took_ms.push_back(
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+      const bool drawn = jump.forward ? player->OnScreen() == before + 1 : player->draws > draws;
+      if (!drawn) missing.push_back(std::to_string(turn) + " after picture " + std::to_string(before));
+    });
+    if (jump.plays_between) {
+      ZOVORURE_Pause(host, 0);
+      std::this_thread::sleep_for(100ms);
+    }
+  }
+  player.reset();
+
+  ExpectNoHang(lock);
+  EXPECT_THAT(took_ms, testing::Each(testing::Lt(1000))) << "milliseconds that each took";
+  EXPECT_THAT(missing, testing::IsEmpty());
+  if (jump.forward) {
+    const std::vector<int> sorted = [&] {
+      std::vector<int> copy = handed;
+      std::ranges::sort(copy);
+      copy.erase(std::unique(copy.begin(), copy.end()), copy.end());
+      return copy;
+    }();
+    EXPECT_EQ(handed, sorted) << "each picture once and in order";
+    EXPECT_GE(handed.size(), static_cast<size_t>(kJumps));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, CallbackLockJump,
+    testing::Values(
+        Jump{"FileSetPlayTime", true, true, false,
+             [](PlayHandle* host, const Stream&, int turn) { return ZOVORURE_SetPlayTime(host, turn * 2300 % 14000); }},
+        Jump{"FileOneByOne", true, false, true,
+             [](PlayHandle* host, const Stream&, int) { return ZOVORURE_OneByOne(host); }},
+        Jump{"FilePlayOneIFrame", true, false, false,
+             [](PlayHandle* host, const Stream&, int turn) { return ZOVORURE_PlayOneIFrame(host, turn % 3 != 0); }},
+        Jump{"TempFileSetPlayTime", false, true, false,
+             [](PlayHandle* host, const Stream&, int turn) { return ZOVORURE_SetPlayTime(host, turn * 2300 % 14000); }},
+        Jump{"TempFileSeekIFramStamp", false, true, false,
+             [](PlayHandle* host, const Stream& stream, int turn) {
+               return ZOVORURE_SeekIFramStamp(host, stream.StampOf(turn * 57 % 350));
+             }},
+        Jump{"TempFileStep", false, false, true,
+             [](PlayHandle* host, const Stream&, int) { return ZOVORURE_PlayOneFrameData(host, 0, 0); }},
+        Jump{"TempFileIFrameStep", false, false, false,
+             [](PlayHandle* host, const Stream&, int turn) {
+               return ZOVORURE_PlayOneFrameData(host, turn % 4 == 3, 1);
+             }},
+        Jump{"TempFileStepBack", false, false, false,
+             [](PlayHandle* host, const Stream&, int turn) {
+               return ZOVORURE_PlayOneFrameData(host, turn % 3 == 0, 0);
+             }}),
+    [](const testing::TestParamInfo<Jump>& jump) { return jump.param.name; });
+
 // The group's own callback, with the group's calls from the window threads.
 class GroupCallbackLock : public testing::TestWithParam<Mode> {};
 
