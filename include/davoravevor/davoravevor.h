@@ -302,7 +302,13 @@ typedef void (*DisplayCallBack)(HWND window, uint32_t width, uint32_t height, ui
  *   track has; it is refused when that is stereo, or at a rate that no ZOVORURE_AUDIO_AAC_... has.
  * - A user-data frame with an NMEA 0183 RMC or GGA fix becomes a line of text, shown from the last picture on. Other
  *   user data is dropped, with result 0.
- * - It can be played only after ZOVORURE_CloseWriter has succeeded. */
+ * - While it is written, it plays up to its last fragment: the pictures, sound and text of less than a second of media
+ *   go into the file, and are then made part of a fragment. So a file whose writing process dies, or whose last write a
+ *   power failure tears, plays every picture and its sound up to a second of media before that, whatever the distance
+ *   between I-frames; what came later is lost. A fragment is not forced to the disk, so a power failure also costs what
+ *   the system had not yet stored. Sound whose format comes after the first fragment is only in the closed file.
+ * - Once ZOVORURE_CloseWriter has succeeded, it is a plain MP4 file with every frame. Each step of the close leaves a
+ *   file that plays all that the fragments hold, or the finished file. */
 
 typedef struct ZOVORURE_Writer ZOVORURE_Writer;
 typedef struct ZOVORURE_Reader ZOVORURE_Reader;
@@ -315,7 +321,8 @@ typedef struct RecFileSummary {
 } RecFileSummary;
 
 /* Starts a recording, in place of any file of that name. A name that ends in ".mp4", in any case, gives an MP4 file,
- * and every other a native recording. 0 with the handle in `*writer`, or -1. */
+ * and every other a native recording. 0 with the handle in `*writer`, or -1. An MP4 file that is cut off, by the death
+ * of the process or a power failure, plays up to a second of media before the cut (see above). */
 ZOVORURE_API int ZOVORURE_OpenWriter(ZOVORURE_Writer** writer, const char* path);
 ZOVORURE_API int ZOVORURE_OpenWriterW(ZOVORURE_Writer** writer, const wchar_t* path);
 
@@ -354,8 +361,8 @@ ZOVORURE_API int ZOVORURE_WriteFrame(ZOVORURE_Writer* writer, const void* data, 
                                      uint64_t stamp, uint32_t* payload_position, uint32_t* end_position);
 
 /* Finishes the file and frees the handle, whatever the result. -1 when the file could not be finished; a native
- * recording then lacks its index, and its frames can still be read. -1 too when an MP4 recording lost a frame that
- * waited, and the file plays without it. */
+ * recording then lacks its index, and its frames can still be read, and an MP4 recording plays what its fragments hold,
+ * all but its last second. -1 too when an MP4 recording lost a frame that waited, and the file plays without it. */
 ZOVORURE_API int ZOVORURE_CloseWriter(ZOVORURE_Writer* writer);
 
 /* Opens a native recording, whatever its name. 0 with the handle in `*reader`; -1 for a file that is missing, is no
@@ -845,7 +852,9 @@ ZOVORURE_API int ZOVORURE_SeekIFramStamp(PlayHandle* handle, uint64_t stamp);
  * I-frame before the picture on screen (`backward`). -1 when there is none. Not from a callback. */
 ZOVORURE_API int ZOVORURE_PlayOneFrameData(PlayHandle* handle, uint32_t backward, uint32_t i_frames_only);
 
-/* Records whole frames from the next I-frame on, to an MP4 file for a ".mp4" name and a native one otherwise.
+/* Records whole frames from the next I-frame on, to an MP4 file for a ".mp4" name and a native one otherwise. A file
+ * that is cut off keeps its frames: a native one all that was written, an MP4 one all up to a second of media before
+ * the cut (see Recordings).
  * `path_kind` is ZOVORURE_PATH_... Frames are recorded as they arrive, each once and in the order of arrival, from any
  * number of threads: one that a full queue refuses is recorded then, and not when the host offers it again (the same
  * type, stamp and bytes), even after frames of other media, nor in a recording started meanwhile. A host sends the
