@@ -340,6 +340,16 @@ TEST(CallbackLockBeside, ChangesOfRateAndSoundAndStepsWaitForNoCallback) {
   for (const char* callback : {kPicture, kInput, kSound}) EXPECT_GT(lock.Calls(callback), 0) << callback;
 }
 
+// A file player of the stream's recording, or a stream player in `mode`.
+void OpenPlayer(std::optional<Host>& player, const Stream& stream, const TempDir& dir, bool file, uint32_t mode) {
+  if (!file) {
+    player.emplace(stream, mode);
+    return;
+  }
+  stream.WriteRecording(dir / "a.rec");
+  player.emplace(stream, dir / "a.rec");
+}
+
 // A window that changes the sound under the lock that the decoded-audio callback takes, while the camera's thread goes
 // on sending, as when a camera reconnects with another codec. `turn` counts the calls.
 struct SoundChange {
@@ -365,10 +375,9 @@ TEST_P(CallbackLockSound, NoSoundControlWaitsForTheSoundCallback) {
   const TempDir dir;
   const SoundChange& change = GetParam();
   const Stream stream = MakeStream();
-  if (change.file) stream.WriteRecording(dir / "a.rec");
   HostLock lock;  // outlives the player
   std::optional<Host> player;
-  change.file ? void(player.emplace(stream, dir / "a.rec")) : void(player.emplace(stream, ZOVORURE_STREAM_LIVE));
+  OpenPlayer(player, stream, dir, change.file, ZOVORURE_STREAM_LIVE);
   PlayHandle* const host = *player;
   ZOVORURE_SetAudioDecDataCallBack(host, Take<kSound>, &lock);
   if (change.file) ZOVORURE_Play(host);
@@ -447,10 +456,9 @@ TEST_P(CallbackLockJump, ReturnsAtOnceWithItsPicture) {
   const TempDir dir;
   const Jump& jump = GetParam();
   const Stream stream = MakeStream();
-  if (jump.file) stream.WriteRecording(dir / "a.rec");
   HostLock lock;  // outlives the player
   std::optional<Host> player;
-  jump.file ? void(player.emplace(stream, dir / "a.rec")) : void(player.emplace(stream, ZOVORURE_STREAM_TEMP_FILE));
+  OpenPlayer(player, stream, dir, jump.file, ZOVORURE_STREAM_TEMP_FILE);
   PlayHandle* const host = *player;
   std::vector<int> handed;  // under the host's lock
   lock.inside = [&] { handed.push_back(stream.PictureAt(handed_stamp)); };
