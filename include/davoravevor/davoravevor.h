@@ -182,7 +182,8 @@ ZOVORURE_API int ZOVORURE_SetDDrawParam(uint32_t value);
  * order. `reserved` is 0.
  *
  * It runs on the player's decode thread, which waits for it, or, for a picture that it gets when it is shown, on the
- * thread that draws, just before the draw (see "Display"). The picture that a step or a seek waits for is one of those.
+ * thread that draws, just before the draw (see "Display"); while the decode thread is inside a callback, the thread
+ * that draws leaves the picture to it, which hands it over once that callback has returned, so that the order holds.
  * "Players" says what may be called from inside. Pictures that an accelerating device presents don't reach it.
  */
 typedef void (*DecCallBack)(uint8_t* y, uint32_t y_stride, uint8_t* u, uint8_t* v, uint32_t uv_stride, uint32_t width,
@@ -190,7 +191,9 @@ typedef void (*DecCallBack)(uint8_t* y, uint32_t y_stride, uint8_t* u, uint8_t* 
 
 /*
  * Gets the size, not rounded, of the first picture after it was first set and of every picture whose size differs from
- * the last one reported. It runs on the decode thread when the picture is decoded, before DecCallBack gets it.
+ * the last one reported. It runs on the decode thread when the picture is decoded, before DecCallBack gets it; for a
+ * picture that a step decodes while the decode thread is inside a callback, with the next one that the decode thread
+ * decodes.
  */
 typedef void (*SizeCallBack)(uint32_t width, uint32_t height, void* user);
 
@@ -758,9 +761,10 @@ ZOVORURE_API int ZOVORURE_Play(PlayHandle* handle);
 ZOVORURE_API int ZOVORURE_Stop(PlayHandle* handle);
 
 /* Pauses and shows the next picture, if there is one. Like every step and seek, it returns with its picture on screen,
- * waiting up to three seconds for the decoder; unless another thread is drawing, which then draws it. While a callback
- * that runs on the decode thread waits for a lock that the caller holds, decoding waits too, and so the step may
- * return after those three seconds with its picture still to come. Not from a callback. */
+ * unless another thread is drawing, which then draws it. It doesn't wait for a callback that runs on the decode thread,
+ * which may wait for a lock that the caller holds: the step decodes in its place, and DecCallBack gets the picture once
+ * that callback has returned. A decoder that gives no picture is waited for up to three seconds. Not from a
+ * callback. */
 ZOVORURE_API int ZOVORURE_OneByOne(PlayHandle* handle);
 
 /* Pauses and shows the I-frame after the picture on screen or, with `forward` 0, the one before it. -1 when there is
@@ -827,7 +831,8 @@ ZOVORURE_API int ZOVORURE_StreamSetPlayBuffer(PlayHandle* handle, uint32_t bytes
  * the frames and before starting a recording. A block that is too short or lacks the magic changes nothing, and still
  * gives 0: a recording goes on, and the block that the next one starts with is the last valid one. A valid block with
  * the video codec, resolution and sound that a recording began with leaves it running (see
- * ZOVORURE_StartPlayRecord). Not from a callback. */
+ * ZOVORURE_StartPlayRecord). Another sound codec takes over at the next frame without waiting for the decoded-audio
+ * callback, whose last frame of the codec before may still come after this has returned. Not from a callback. */
 ZOVORURE_API int ZOVORURE_SetStreamAttr(PlayHandle* handle, const void* attr, uint32_t length);
 
 /* Takes one whole frame of type ZOVORURE_FRAME_... Video before the first I-frame is dropped with 0.
