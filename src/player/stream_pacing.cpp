@@ -56,7 +56,10 @@ uint32_t CPlayerStream::JitterStep() {
   const std::optional<uint64_t> next = PeekNextStamp();
   const std::optional<uint32_t> interval = next ? std::optional(IntervalTo(*next, steps)) : std::nullopt;
   const bool has_video = video_queue_.GetFrameNum() > 0;
-  if (std::exchange(ran_dry_, false) || (!interval && has_video)) buffering_ = true;
+  // The picture on screen stood through the dropout: waiting out the stamps from it to the next would add the dropout
+  // to the delay for good. Once the minimum delay is queued again, the next picture is shown at once.
+  if (std::exchange(ran_dry_, false)) buffering_ = shows_next_at_once_ = true;
+  if (!interval && has_video) buffering_ = true;
   if (leaves_out_) buffering_ = false;
   if (buffering_) {
     buffering_ = !interval || queued_ms < delays.min_ms;
@@ -65,8 +68,8 @@ uint32_t CPlayerStream::JitterStep() {
     clock_.ResetPlayTick();
   }
   if (!interval) return kInfinite;
-  // Waiting out the time of the frames left out would only add it to the delay again.
-  if (std::exchange(shows_leap_at_once_, false)) return DisplayNextPicture() ? 0 : kInfinite;
+  // Waiting out the time of the frames left out, or of a dropout, would only add it to the delay again.
+  if (std::exchange(shows_next_at_once_, false)) return DisplayNextPicture() ? 0 : kInfinite;
   uint32_t wait_ms = 0;
   if (!clock_.IsTimeToPlay(*interval, &wait_ms)) return wait_ms;
   DisplayNextPicture();
@@ -142,7 +145,7 @@ uint32_t CPlayerStream::AwaitBacklog() {
     return kWindowMs;
   }
   leap_pending_ = false;
-  shows_leap_at_once_ = true;
+  shows_next_at_once_ = true;
   decode_thread_.Wake();
   return 0;
 }
@@ -150,7 +153,7 @@ uint32_t CPlayerStream::AwaitBacklog() {
 void CPlayerStream::ForgetLeap() {
   steps_.Reset();
   leaves_out_ = false;
-  shows_leap_at_once_ = false;
+  shows_next_at_once_ = false;
   if (leap_pending_.exchange(false)) decode_thread_.Wake();
 }
 

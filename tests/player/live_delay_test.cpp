@@ -4,8 +4,10 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -183,11 +185,13 @@ struct Camera {
   uint32_t max_ms;
   ClipCodec codec = ClipCodec::kH264;
   int b_frames = 0;
+  bool sound = false;  // G.711, a frame of it with each picture
 };
 
 std::string NameOfCamera(const Camera& camera) {
   return "Delays" + std::to_string(camera.min_ms) + "To" + std::to_string(camera.max_ms) +
-         (camera.codec == ClipCodec::kH265 ? "H265" : "H264") + (camera.b_frames > 0 ? "WithBFrames" : "");
+         (camera.codec == ClipCodec::kH265 ? "H265" : "H264") + (camera.b_frames > 0 ? "WithBFrames" : "") +
+         (camera.sound ? "WithSound" : "");
 }
 
 void PrintTo(const Camera& camera, std::ostream* out) {
@@ -202,7 +206,9 @@ class LiveCamera {
   };
 
   LiveCamera(const Camera& camera, int seconds)
-      : stream_(ClipOptions{.codec = camera.codec,
+      : min_ms_(camera.min_ms),
+        sound_(camera.sound),
+        stream_(ClipOptions{.codec = camera.codec,
                             .width = 16 * kNumberBits,
                             .height = 128,
                             .frames = seconds * kFps,
@@ -250,6 +256,29 @@ class LiveCamera {
     }
   }
 
+  // Frames [from, to) never come, and their time passes. Nothing wakes the player's threads meanwhile, so the clock
+  // keeps to real time while play shows what is queued, and only then runs ahead.
+  void Away(int from, int to) {
+    for (int i = from; i < to; ++i) {
+      if ((i - from) * kFrameMs < min_ms_ + 1000) {
+        for (uint32_t ms = 0; ms < kFrameMs; ++ms) {
+          time_.Advance(1);
+          std::this_thread::sleep_for(1ms);
+        }
+      } else {
+        time_.Advance(kFrameMs);
+        std::this_thread::sleep_for(10ms);
+      }
+      const std::lock_guard lock(mutex_);
+      behind_.push_back(drawn_.empty() ? -1 : NumberOf(i) - drawn_.back().number);
+    }
+  }
+
+  // The stream's attribute block once more, as a camera sends it when it connects.
+  void SendAttributes() {
+    Check(player_.SetStreamAttr({reinterpret_cast<const uint8_t*>(&stream_.attr), sizeof stream_.attr}));
+  }
+
   // Frames [from, to) within `ms`, as a link that stalled delivers them.
   void AtOnce(int from, int to, uint32_t ms) {
     const int count = to - from;
@@ -273,7 +302,13 @@ class LiveCamera {
     const std::lock_guard lock(mutex_);
     return handed_;
   }
-  // After each frame in real time: pictures from the one on screen to that frame's.
+  // The tick at which the frame came in, once it has.
+  std::optional<uint32_t> ArrivalOf(int frame) const {
+    const std::lock_guard lock(mutex_);
+    const auto at = arrived_.find(frame);
+    return at == arrived_.end() ? std::nullopt : std::optional(at->second);
+  }
+  // After each frame's time in real time: pictures from the one on screen to that frame's.
   std::vector<int> Behind() const {
     const std::lock_guard lock(mutex_);
     return behind_;
@@ -301,7 +336,14 @@ class LiveCamera {
  private:
   void Input(int frame) {
     const Frame& f = stream_.frames[frame];
+    {
+      const std::lock_guard lock(mutex_);
+      arrived_.emplace(frame, GetTickCount());
+    }
     ASSERT_EQ(player_.InputFrameData(f.type, f.stamp, f.data), 0) << frame;
+    if (!sound_) return;
+    static const std::vector<uint8_t> kSilence(8000 * kFrameMs / 1000, 0xD5);  // G.711 A-law
+    ASSERT_EQ(player_.InputFrameData(ZOVORURE_FRAME_AUDIO, f.stamp, kSilence), 0) << frame;
   }
 
   void OnDrawn(int number) {
@@ -310,6 +352,8 @@ class LiveCamera {
     if (drawn_.empty() || drawn_.back().number != number) drawn_.push_back({number, tick});
   }
 
+  const uint32_t min_ms_;
+  const bool sound_;
   ManualClock time_;
   uint32_t passed_ = 0;
   Stream stream_;
@@ -318,6 +362,7 @@ class LiveCamera {
   std::vector<Draw> drawn_;
   std::vector<int> handed_;
   std::vector<int> behind_;
+  std::map<int, uint32_t> arrived_;
 };
 
 // Numbers in a row from `first` to `last`.
@@ -491,6 +536,142 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(backlog.param.over_ms) + "ms" +
              (step == 0 ? "" : (step < 0 ? "SetBack" : "SetForward") + std::to_string(step < 0 ? -step : step) + "ms");
     });
+
+// The longest time in ticks that the screen stood still from the draw of `first` to that of `last`.
+uint32_t LongestStillBetween(const std::vector<LiveCamera::Draw>& draws, int first, int last) {
+  const std::vector<LiveCamera::Draw> from = LiveCamera::From(draws, first);
+  return LiveCamera::LongestStill({from.begin(), std::ranges::find(from, last, &LiveCamera::Draw::number)});
+}
+
+// I-frame play switched on and off anywhere in a group of pictures: normal play then goes back to the delay that it had
+// before, or to its minimum, so that a pause afterwards still fits into its maximum.
+struct IFrameSpell {
+  Camera camera;
+  int on_at;  // frames
+  int off_at;
+  uint32_t pause_ms = 1500;  // some time after the return
+};
+
+void PrintTo(const IFrameSpell& spell, std::ostream* out) {
+  *out << NameOfCamera(spell.camera) << " from " << spell.on_at << " to " << spell.off_at << ", paused "
+       << spell.pause_ms << " ms";
+}
+
+class LiveIFrameReturn : public testing::TestWithParam<IFrameSpell> {};
+
+TEST_P(LiveIFrameReturn, GoesBackToTheDelayThatPlayHadAndLeavesNoPictureOut) {
+  const auto& [camera, on_at, off_at, pause_ms] = GetParam();
+  constexpr int kNormal = 8 * kFps;  // between the return and the pause
+  const int min_frames = static_cast<int>(camera.min_ms / kFrameMs);
+  const int max_frames = static_cast<int>(camera.max_ms / kFrameMs);
+  const int resumed = (off_at + kFps - 1) / kFps * kFps;  // the first I-frame that normal play can decode
+  const int paused_at = resumed + kNormal;
+  const int pause = static_cast<int>(pause_ms / kFrameMs);
+  LiveCamera live(camera, (paused_at + pause) / kFps + max_frames / kFps + 4);
+  live.InRealTime(0, on_at);
+  const int before = live.Behind().back();
+  live.player().SetPlayIFrame(true);
+  live.InRealTime(on_at, off_at);
+  live.player().SetPlayIFrame(false);
+  live.InRealTime(off_at, paused_at);
+  live.player().Pause(true);
+  live.InRealTime(paused_at, paused_at + pause);
+  live.player().Pause(false);
+  live.InRealTime(paused_at + pause, live.Frames());
+
+  const std::vector<LiveCamera::Draw> drawn = live.Drawn();
+  const std::vector<int> numbers = LiveCamera::NumbersOf(drawn);
+  const auto from = std::ranges::find(numbers, resumed);
+  ASSERT_NE(from, numbers.end()) << testing::PrintToString(numbers);
+  const int last = live.Frames() - 1 - max_frames;
+  const std::vector<int> played(from, from + std::min<ptrdiff_t>(numbers.end() - from, last - resumed + 1));
+  EXPECT_EQ(played, Numbers(resumed, last)) << testing::PrintToString(numbers);
+  // I-frame play stands still for a group's time; its end adds no more than a picture or two to that.
+  EXPECT_LE(LongestStillBetween(drawn, (on_at + kFps - 1) / kFps * kFps, resumed + kFps),
+            kFps * kFrameMs + 2 * kFrameMs);
+
+  const std::vector<int> behind = live.Behind();
+  const std::vector<int> returned(behind.begin() + resumed + min_frames + kFps, behind.begin() + paused_at);
+  EXPECT_THAT(returned, testing::Each(testing::Le(std::max(before, min_frames) + 2)))
+      << before << " before in " << testing::PrintToString(behind);
+  EXPECT_THAT(std::vector(behind.begin() + resumed + min_frames + kFps, behind.end()),
+              testing::Each(testing::Lt(max_frames)))
+      << testing::PrintToString(behind);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, LiveIFrameReturn,
+                         testing::Values(IFrameSpell{{500, 3000}, 250, 287}, IFrameSpell{{500, 3000}, 250, 262},
+                                         IFrameSpell{{500, 3000}, 250, 280}, IFrameSpell{{500, 3000}, 250, 275},
+                                         IFrameSpell{{500, 3000}, 262, 300}, IFrameSpell{{1000, 3000}, 250, 287},
+                                         IFrameSpell{{2000, 6000}, 250, 287}, IFrameSpell{{300, 1000}, 250, 287, 0},
+                                         IFrameSpell{{500, 3000, ClipCodec::kH265}, 250, 287},
+                                         IFrameSpell{{500, 3000, ClipCodec::kH264, 2}, 250, 287},
+                                         IFrameSpell{{500, 3000, ClipCodec::kH264, 0, true}, 250, 287},
+                                         IFrameSpell{{1000, 3000, ClipCodec::kH264, 0, true}, 250, 262}),
+                         [](const testing::TestParamInfo<IFrameSpell>& spell) {
+                           return NameOfCamera(spell.param.camera) + "From" + std::to_string(spell.param.on_at) + "To" +
+                                  std::to_string(spell.param.off_at);
+                         });
+
+// A camera that drops off, sends nothing for a while, and comes back at an I-frame: play is back at its minimum delay
+// and shows every picture from the return on.
+struct Gap {
+  Camera camera;
+  uint32_t away_ms;
+  bool attributes = false;  // the camera sends its attribute block as it comes back
+};
+
+void PrintTo(const Gap& gap, std::ostream* out) {
+  *out << NameOfCamera(gap.camera) << " away " << gap.away_ms << " ms" << (gap.attributes ? " with attributes" : "");
+}
+
+class LiveCameraGap : public testing::TestWithParam<Gap> {};
+
+TEST_P(LiveCameraGap, IsBackAtTheMinimumDelayWithEveryPictureFromTheReturnOn) {
+  const auto& [camera, away_ms, attributes] = GetParam();
+  const int min_frames = static_cast<int>(camera.min_ms / kFrameMs);
+  const int max_frames = static_cast<int>(camera.max_ms / kFrameMs);
+  const int away = static_cast<int>((away_ms + kFrameMs / 2) / kFrameMs);
+  const int back = (5 * kFps + away + kFps - 1) / kFps * kFps;  // an I-frame, after 5 s of play at least
+  const int gone = back - away;                                 // the first frame that never comes
+  LiveCamera live(camera, back / kFps + max_frames / kFps + 4);
+  live.InRealTime(0, gone);
+  live.Away(gone, back);
+  if (attributes) live.SendAttributes();
+  live.InRealTime(back, live.Frames());
+
+  const std::vector<LiveCamera::Draw> drawn = live.Drawn();
+  const std::vector<int> numbers = LiveCamera::NumbersOf(drawn);
+  const auto from = std::ranges::find(numbers, back);
+  ASSERT_NE(from, numbers.end()) << testing::PrintToString(numbers);
+  const int last = live.Frames() - 1 - max_frames;
+  const std::vector<int> played(from, from + std::min<ptrdiff_t>(numbers.end() - from, last - back + 1));
+  EXPECT_EQ(played, Numbers(back, last)) << testing::PrintToString(numbers);
+  // The minimum delay, or what play had when that is more, from the return on.
+  EXPECT_LE(drawn[from - numbers.begin()].tick - *live.ArrivalOf(back), camera.min_ms + 3 * kFrameMs);
+  const std::vector<int> behind = live.Behind();
+  EXPECT_THAT(std::vector(behind.begin() + back + min_frames + kFps, behind.end()),
+              testing::Each(testing::Le(min_frames + 3)))
+      << testing::PrintToString(behind);
+}
+
+std::vector<Gap> Gaps() {
+  std::vector<Gap> gaps;
+  for (uint32_t away_ms = 1000; away_ms <= 12000; away_ms += 500) gaps.push_back({{2000, 6000}, away_ms});
+  for (const uint32_t away_ms : {3000, 4000, 4500, 6000})
+    gaps.push_back({{2000, 6000, ClipCodec::kH264, 0, true}, away_ms});
+  for (const uint32_t away_ms : {3000, 4000}) gaps.push_back({{2000, 6000}, away_ms, true});
+  for (const uint32_t away_ms : {1000, 1500, 2500, 4000}) gaps.push_back({{1000, 3000}, away_ms});
+  for (const uint32_t away_ms : {1000, 3000}) gaps.push_back({{500, 3000}, away_ms});
+  gaps.push_back({{2000, 6000, ClipCodec::kH265}, 3000});
+  gaps.push_back({{2000, 6000, ClipCodec::kH264, 2}, 4000});
+  return gaps;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, LiveCameraGap, testing::ValuesIn(Gaps()), [](const testing::TestParamInfo<Gap>& gap) {
+  return NameOfCamera(gap.param.camera) + "Away" + std::to_string(gap.param.away_ms) + "ms" +
+         (gap.param.attributes ? "WithAttributes" : "");
+});
 
 }  // namespace
 }  // namespace davoravevor::test
