@@ -68,8 +68,13 @@ uint32_t CPlayerStream::JitterStep() {
     clock_.ResetPlayTick();
   }
   if (!interval) return kInfinite;
-  // Waiting out the time of the frames left out, or of a dropout, would only add it to the delay again.
-  if (std::exchange(shows_next_at_once_, false)) return DisplayNextPicture() ? 0 : kInfinite;
+  // Waiting out the time of the frames left out, or of a dropout, would only add it to the delay again. The sound that
+  // kept the delay that play had goes, so that it is heard with its picture.
+  if (std::exchange(shows_next_at_once_, false)) {
+    if (!DisplayNextPicture()) return kInfinite;
+    DropSoundBefore(play_position_);
+    return 0;
+  }
   uint32_t wait_ms = 0;
   if (!clock_.IsTimeToPlay(*interval, &wait_ms)) return wait_ms;
   DisplayNextPicture();
@@ -122,7 +127,7 @@ bool CPlayerStream::CatchUp(const Delays& delays, const StampSteps::Known& steps
   DropPictures();
   // No picture is on its way to keep the sound in step with.
   wave_out_.SetSyncStamp(0);
-  while (audio_queue_.PeekHeadStamp().value_or(resume->second) < resume->second) audio_queue_.ReadFrame();
+  DropSoundBefore(resume->second);
   // A backlog that is still coming in would call for another leap soon: nothing is decoded and shown until it is in.
   leap_pending_ = true;
   leap_tick_ = GetTickCount();
@@ -130,6 +135,10 @@ bool CPlayerStream::CatchUp(const Delays& delays, const StampSteps::Known& steps
   buffering_ = true;
   wave_out_.SetMute(true);
   return true;
+}
+
+void CPlayerStream::DropSoundBefore(uint64_t stamp) {
+  while (audio_queue_.PeekHeadStamp().value_or(stamp) < stamp) audio_queue_.ReadFrame();
 }
 
 uint32_t CPlayerStream::AwaitBacklog() {

@@ -78,6 +78,7 @@ class CPlayerStream final : public CBasePlayer {
   uint32_t DirectStep() REQUIRES(play_lock_);
   // True when it dropped what lay too far behind the input, of which `queued_ms` is queued.
   bool CatchUp(const Delays& delays, const StampSteps::Known& steps, uint32_t queued_ms) REQUIRES(play_lock_);
+  void DropSoundBefore(uint64_t stamp);
   // After a leap: the milliseconds until it may be shown, or 0 when it is to be shown now.
   uint32_t AwaitBacklog() REQUIRES(play_lock_);
   // Milliseconds from the picture on screen to the one stamped `next`.
