@@ -239,6 +239,7 @@ class LiveCamera {
   // The number of the picture that a frame carries.
   int NumberOf(int frame) const { return stream_.clip.frames[frame].display_index; }
   bool IsIFrame(int frame) const { return stream_.clip.frames[frame].key; }
+  uint64_t StampOf(int frame) const { return stream_.frames[frame].stamp; }
 
   // The camera's clock is set by `ms` before frame `from`.
   void SetClock(int from, int64_t ms) {
@@ -425,19 +426,19 @@ INSTANTIATE_TEST_SUITE_P(Cameras, LiveIFramePlay,
 struct ClockSet {
   Camera camera;
   int64_t step_ms;
+  int set_at = 8 * kFps;  // the first frame on the new clock; early on, play is still filling its minimum delay
 };
 
 void PrintTo(const ClockSet& set, std::ostream* out) {
-  *out << NameOfCamera(set.camera) << " set by " << set.step_ms << " ms";
+  *out << NameOfCamera(set.camera) << " set by " << set.step_ms << " ms at frame " << set.set_at;
 }
 
 class LiveClockSet : public testing::TestWithParam<ClockSet> {};
 
 TEST_P(LiveClockSet, CostsNoPictureAndNoStill) {
-  const auto& [camera, step_ms] = GetParam();
-  constexpr int kSetAt = 8 * kFps;
+  const auto& [camera, step_ms, set_at] = GetParam();
   LiveCamera live(camera, 16);
-  live.SetClock(kSetAt, step_ms);
+  live.SetClock(set_at, step_ms);
   live.InRealTime(0, live.Frames());
 
   const std::vector<LiveCamera::Draw> drawn = live.Drawn();
@@ -465,15 +466,19 @@ std::vector<ClockSet> ClockSets() {
                                Camera{1000, 3000, ClipCodec::kH265, 2}}) {
     for (const int64_t step_ms : {-10'000, 1000}) sets.push_back({camera, step_ms});
   }
+  for (const Camera& camera : {Camera{1000, 3000}, Camera{2000, 6000}}) {
+    for (const int64_t step_ms : {-3600'000, -10'000}) sets.push_back({camera, step_ms, kFps / 2});
+  }
   return sets;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cameras, LiveClockSet, testing::ValuesIn(ClockSets()),
-                         [](const testing::TestParamInfo<ClockSet>& set) {
-                           const int64_t step = set.param.step_ms;
-                           return NameOfCamera(set.param.camera) + (step < 0 ? "Back" : "Forward") +
-                                  std::to_string(step < 0 ? -step : step) + "ms";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, LiveClockSet, testing::ValuesIn(ClockSets()), [](const testing::TestParamInfo<ClockSet>& set) {
+      const int64_t step = set.param.step_ms;
+      return NameOfCamera(set.param.camera) + (step < 0 ? "Back" : "Forward") +
+             std::to_string(step < 0 ? -step : step) + "ms" +
+             (set.param.set_at == ClockSet{}.set_at ? "" : "AtFrame" + std::to_string(set.param.set_at));
+    });
 
 // A backlog that a stalled link delivers at once, perhaps with a clock set inside it: play leaps once, to the I-frame
 // that it goes on at, and then shows every picture.
@@ -536,6 +541,31 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(backlog.param.over_ms) + "ms" +
              (step == 0 ? "" : (step < 0 ? "SetBack" : "SetForward") + std::to_string(step < 0 ? -step : step) + "ms");
     });
+
+// A host that pauses just as play has leapt over a backlog, while the backlog still comes in: the input is taken
+// meanwhile, and play goes on within its maximum afterwards.
+TEST(LivePauseAfterLeap, TakesEveryFrameAndGoesOnWithinTheMaximum) {
+  const Camera camera{2000, 6000};
+  constexpr int kBacklog = 20 * kFps;
+  constexpr int kPaused = 45 * kFps;  // more frames than the queue holds
+  LiveCamera live(camera, (kBacklog + kPaused) / kFps + 10);
+  live.InRealTime(0, 1);
+  live.AtOnce(1, kBacklog, 100);
+  live.player().Pause(true);
+  live.AtOnce(kBacklog, kBacklog + kPaused, 2000);  // each frame has to be taken
+  live.player().Pause(false);
+  // More pictures than their numbers tell apart: the stamps say how far behind play is.
+  std::vector<int64_t> behind_ms;
+  for (int i = kBacklog + kPaused; i < live.Frames(); ++i) {
+    live.InRealTime(i, i + 1);
+    uint64_t on_screen = 0;
+    live.player().GetPlayStamp(&on_screen);
+    behind_ms.push_back(static_cast<int64_t>(live.StampOf(i) - on_screen) / 1000);
+  }
+  EXPECT_THAT(std::vector(behind_ms.begin() + kSettleMs / kFrameMs, behind_ms.end()),
+              testing::Each(testing::Lt(camera.max_ms)))
+      << testing::PrintToString(behind_ms);
+}
 
 // The longest time in ticks that the screen stood still from the draw of `first` to that of `last`.
 uint32_t LongestStillBetween(const std::vector<LiveCamera::Draw>& draws, int first, int last) {
