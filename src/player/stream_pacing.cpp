@@ -56,9 +56,10 @@ uint32_t CPlayerStream::JitterStep() {
   const std::optional<uint64_t> next = PeekNextStamp();
   const std::optional<uint32_t> interval = next ? std::optional(IntervalTo(*next, steps)) : std::nullopt;
   const bool has_video = video_queue_.GetFrameNum() > 0;
-  // The picture on screen stood through the dropout: waiting out the stamps from it to the next would add the dropout
-  // to the delay for good. Once the minimum delay is queued again, the next picture is shown at once.
-  if (std::exchange(ran_dry_, false)) buffering_ = shows_next_at_once_ = true;
+  if (std::exchange(ran_dry_, false)) {
+    buffering_ = true;
+    catches_up_to_ = came_after_dry_.load();
+  }
   if (!interval && has_video) buffering_ = true;
   if (leaves_out_) buffering_ = false;
   if (buffering_) {
@@ -68,10 +69,15 @@ uint32_t CPlayerStream::JitterStep() {
     clock_.ResetPlayTick();
   }
   if (!interval) return kInfinite;
-  // Waiting out the time of the frames left out, or of a dropout, would only add it to the delay again. The sound that
-  // kept the delay that play had goes, so that it is heard with its picture.
-  if (std::exchange(shows_next_at_once_, false)) {
+  // Waiting out the time of the frames left out would only add it to the delay again.
+  if (std::exchange(shows_leap_at_once_, false)) return DisplayNextPicture() ? 0 : kInfinite;
+  // The picture on screen stood through the dropout, and so did those that the decoder held back: waiting out the
+  // stamps from them to the first picture after it would add the dropout to the delay for good. Once the minimum delay
+  // is queued again, they are shown at once, up to that picture; the sound before them, which kept the delay that play
+  // had, goes too.
+  if (catches_up_to_) {
     if (!DisplayNextPicture()) return kInfinite;
+    if (play_position_ >= *catches_up_to_) catches_up_to_.reset();
     DropSoundBefore(play_position_);
     return 0;
   }
@@ -137,8 +143,14 @@ bool CPlayerStream::CatchUp(const Delays& delays, const StampSteps::Known& steps
   return true;
 }
 
+// The frame that is heard at `stamp` stays.
 void CPlayerStream::DropSoundBefore(uint64_t stamp) {
-  while (audio_queue_.PeekHeadStamp().value_or(stamp) < stamp) audio_queue_.ReadFrame();
+  size_t before = 0;
+  audio_queue_.VisitNewestFirst([&](size_t place, const FrameHeader& frame) {
+    before = place;
+    return frame.stamp > stamp;
+  });
+  for (size_t i = 0; i < before; ++i) audio_queue_.ReadFrame();
 }
 
 uint32_t CPlayerStream::AwaitBacklog() {
@@ -154,7 +166,8 @@ uint32_t CPlayerStream::AwaitBacklog() {
     return kWindowMs;
   }
   leap_pending_ = false;
-  shows_next_at_once_ = true;
+  shows_leap_at_once_ = true;
+  catches_up_to_.reset();
   decode_thread_.Wake();
   return 0;
 }
@@ -162,7 +175,8 @@ uint32_t CPlayerStream::AwaitBacklog() {
 void CPlayerStream::ForgetLeap() {
   steps_.Reset();
   leaves_out_ = false;
-  shows_next_at_once_ = false;
+  shows_leap_at_once_ = false;
+  catches_up_to_.reset();
   if (leap_pending_.exchange(false)) decode_thread_.Wake();
 }
 

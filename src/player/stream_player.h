@@ -125,7 +125,10 @@ class CPlayerStream final : public CBasePlayer {
   std::atomic<bool> leap_pending_ = false;          // frames were dropped, and the backlog may not be in yet
   uint32_t leap_tick_ GUARDED_BY(play_lock_) = 0;   // since when the input has been watched
   int64_t leap_arrived_ms_ GUARDED_BY(play_lock_) = 0;
-  bool shows_next_at_once_ GUARDED_BY(play_lock_) = false;  // after a leap or a dropout
+  bool shows_leap_at_once_ GUARDED_BY(play_lock_) = false;  // the picture that play leapt to
+  std::atomic<uint64_t> came_after_dry_ = 0;  // stamp of the first video frame that came after all video was played
+  // After a dropout: the pictures up to this stamp are shown at once.
+  std::optional<uint64_t> catches_up_to_ GUARDED_BY(play_lock_);
   bool reading_backward_ GUARDED_BY(play_lock_) = false;
   uint64_t last_released_stamp_ GUARDED_BY(play_lock_) = 0;  // paces sound that has no picture yet
   std::vector<uint8_t> read_buffer_ GUARDED_BY(play_lock_);

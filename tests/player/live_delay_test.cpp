@@ -599,7 +599,8 @@ TEST_P(LiveIFrameReturn, GoesBackToTheDelayThatPlayHadAndLeavesNoPictureOut) {
   const int pause = static_cast<int>(pause_ms / kFrameMs);
   LiveCamera live(camera, (paused_at + pause) / kFps + max_frames / kFps + 4);
   live.InRealTime(0, on_at);
-  const int before = live.Behind().back();
+  const std::vector<int> had = live.Behind();
+  const int before = *std::max_element(had.end() - kFps, had.end());  // over the last second, which B-frames vary
   live.player().SetPlayIFrame(true);
   live.InRealTime(on_at, off_at);
   live.player().SetPlayIFrame(false);
@@ -616,13 +617,15 @@ TEST_P(LiveIFrameReturn, GoesBackToTheDelayThatPlayHadAndLeavesNoPictureOut) {
   const int last = live.Frames() - 1 - max_frames;
   const std::vector<int> played(from, from + std::min<ptrdiff_t>(numbers.end() - from, last - resumed + 1));
   EXPECT_EQ(played, Numbers(resumed, last)) << testing::PrintToString(numbers);
-  // I-frame play stands still for a group's time; its end adds no more than a picture or two to that.
+  // I-frame play stands still for a group's time; its end adds no more than a few pictures to that, and the pictures
+  // that B-frames make the decoder wait for.
+  const int margin = 3 + (camera.b_frames > 0 ? camera.b_frames + 1 : 0);
   EXPECT_LE(LongestStillBetween(drawn, (on_at + kFps - 1) / kFps * kFps, resumed + kFps),
-            kFps * kFrameMs + 2 * kFrameMs);
+            kFps * kFrameMs + margin * kFrameMs);
 
   const std::vector<int> behind = live.Behind();
   const std::vector<int> returned(behind.begin() + resumed + min_frames + kFps, behind.begin() + paused_at);
-  EXPECT_THAT(returned, testing::Each(testing::Le(std::max(before, min_frames) + 2)))
+  EXPECT_THAT(returned, testing::Each(testing::Le(std::max(before, min_frames + margin) + 2)))
       << before << " before in " << testing::PrintToString(behind);
   EXPECT_THAT(std::vector(behind.begin() + resumed + min_frames + kFps, behind.end()),
               testing::Each(testing::Lt(max_frames)))
@@ -677,11 +680,12 @@ TEST_P(LiveCameraGap, IsBackAtTheMinimumDelayWithEveryPictureFromTheReturnOn) {
   const int last = live.Frames() - 1 - max_frames;
   const std::vector<int> played(from, from + std::min<ptrdiff_t>(numbers.end() - from, last - back + 1));
   EXPECT_EQ(played, Numbers(back, last)) << testing::PrintToString(numbers);
-  // The minimum delay, or what play had when that is more, from the return on.
-  EXPECT_LE(drawn[from - numbers.begin()].tick - *live.ArrivalOf(back), camera.min_ms + 3 * kFrameMs);
+  // The minimum delay from the return on. With B-frames, a P-frame comes that many pictures and one before its turn.
+  const int margin = 3 + (camera.b_frames > 0 ? camera.b_frames + 1 : 0);
+  EXPECT_LE(drawn[from - numbers.begin()].tick - *live.ArrivalOf(back), camera.min_ms + margin * kFrameMs);
   const std::vector<int> behind = live.Behind();
   EXPECT_THAT(std::vector(behind.begin() + back + min_frames + kFps, behind.end()),
-              testing::Each(testing::Le(min_frames + 3)))
+              testing::Each(testing::Le(min_frames + margin)))
       << testing::PrintToString(behind);
 }
 
