@@ -48,15 +48,21 @@ struct Handed {
   uint64_t on_screen;
 };
 
+// What the sound callback of `host` was handed now.
+Handed HandedNow(PlayHandle* host, uint32_t count, uint16_t channels, uint32_t rate, uint64_t stamp) {
+  uint64_t on_screen = 0;
+  ZOVORURE_GetPlayStamp(host, &on_screen);
+  return {stamp, stamp + uint64_t{count} * 1'000'000 / std::max(channels * rate, 1U), on_screen};
+}
+
 class LiveSound : public testing::TestWithParam<DelayCase> {
  protected:
   static void OnSound(int16_t*, uint32_t count, uint16_t channels, uint16_t, uint32_t rate, uint64_t stamp,
                       void* user) {
     auto* self = static_cast<LiveSound*>(user);
-    uint64_t on_screen = 0;
-    ZOVORURE_GetPlayStamp(*self->host_, &on_screen);
+    const Handed handed = HandedNow(*self->host_, count, channels, rate, stamp);
     const std::lock_guard lock(self->mutex_);
-    self->handed_.push_back({stamp, stamp + uint64_t{count} * 1'000'000 / std::max(channels * rate, 1U), on_screen});
+    self->handed_.push_back(handed);
   }
 
   // The backlog at once, then each frame at its time.
@@ -154,10 +160,9 @@ class LiveSoundAfterIFramePlay : public testing::TestWithParam<IFrameSpell> {
   static void OnSound(int16_t*, uint32_t count, uint16_t channels, uint16_t, uint32_t rate, uint64_t stamp,
                       void* user) {
     auto* self = static_cast<LiveSoundAfterIFramePlay*>(user);
-    uint64_t on_screen = 0;
-    ZOVORURE_GetPlayStamp(*self->host_, &on_screen);
+    const Handed handed = HandedNow(*self->host_, count, channels, rate, stamp);
     const std::lock_guard lock(self->mutex_);
-    self->handed_.push_back({stamp, stamp + uint64_t{count} * 1'000'000 / std::max(channels * rate, 1U), on_screen});
+    self->handed_.push_back(handed);
   }
 
   SoundRig rig_;
