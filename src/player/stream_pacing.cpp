@@ -87,6 +87,7 @@ uint32_t CPlayerStream::JitterStep() {
   }
   uint32_t wait_ms = 0;
   if (!clock_.IsTimeToPlay(*interval, &wait_ms)) return wait_ms;
+  if (LeaveOutLatePicture(*interval)) return 0;
   DisplayNextPicture();
   if (!i_frames_only_) leaves_out_ = false;
   return 0;
