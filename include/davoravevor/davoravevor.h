@@ -780,18 +780,20 @@ ZOVORURE_API int ZOVORURE_SetEndCallBack(PlayHandle* handle, void* user, EndCall
 /* ---- Streams ---- */
 
 enum {
-  /* Smooth: pictures are held back until the minimum delay is queued, and then follow their stamps. After a dropout
-   * the buffer fills again. Once the maximum delay or more is queued, as after a link that stalled and then sent all
-   * that it held at once, play leaves out what lies before an I-frame further on and goes on from there without
-   * waiting out the time that it left out: from the newest I-frame that leaves at least the minimum delay queued or,
-   * when that leaves the maximum or more, from the oldest that leaves less; when each leaves the maximum or more, from
-   * the newest. The sound before it goes too, and every picture after it is shown. While such a backlog still comes
-   * in faster than real time, the picture on screen stays and nothing is decoded, so that play leaps once, to the
-   * I-frame that it goes on at, and DecCallBack gets none of the pictures left out. A camera's clock that is set while
-   * it streams is no backlog: a stamp that leaps ahead of the one before by more than the time between their arrivals
-   * and a quarter second, or back by more than reordering does, counts as one frame, so every picture is shown and the
-   * screen doesn't stand still for the leap; so does such a leap inside a backlog. Video that is more than 10 s over
-   * the maximum delay while play can't catch up, as during a pause, is dropped up to an I-frame. */
+  /* Smooth: pictures are held back until the minimum delay is queued, and then follow their stamps. After a dropout,
+   * as when a camera drops off and comes back, the buffer fills again and play goes on at the minimum delay with the
+   * first picture that came: the time that the input was away is not waited out once more. Once the maximum delay or
+   * more is queued, as after a link that stalled and then sent all that it held at once, play leaves out what lies
+   * before an I-frame further on and goes on from there without waiting out the time that it left out: from the newest
+   * I-frame that leaves at least the minimum delay queued or, when that leaves the maximum or more, from the oldest
+   * that leaves less; when each leaves the maximum or more, from the newest. The sound before it goes too, and every
+   * picture after it is shown. While such a backlog still comes in faster than real time, the picture on screen stays
+   * and nothing is decoded, so that play leaps once, to the I-frame that it goes on at, and DecCallBack gets none of
+   * the pictures left out. A camera's clock that is set while it streams is no backlog: a stamp that leaps ahead of the
+   * one before by more than the time between their arrivals and a quarter second, or back by more than reordering does,
+   * counts as one frame, so every picture is shown and the screen doesn't stand still for the leap; so does such a leap
+   * inside a backlog. Video that is more than 10 s over the maximum delay while play can't catch up, as during a pause,
+   * is dropped up to an I-frame. */
   ZOVORURE_STREAM_LIVE = 0,
   /* For recordings that are fetched from a recorder: whole frames are kept in a temporary file and played from there by
    * their stamps, so that they can be sought and stepped. */
@@ -930,7 +932,8 @@ ZOVORURE_API int ZOVORURE_SetPlayTime(PlayHandle* handle, uint32_t ms);
 
 /* Nonzero: only I-frames are decoded. 0 goes on with the picture after the one on screen. A ZOVORURE_STREAM_LIVE
  * stream shows each I-frame as its stamp is due, with the delay that it had, and doesn't buffer between them; 0 goes
- * on at the first picture that can still be decoded, at the latest the next I-frame, within the delay. */
+ * on at the first picture that can still be decoded, at the latest the next I-frame, with the delay that play had
+ * before, or with the minimum delay when play has to fill its buffer again for that I-frame; the sound follows. */
 ZOVORURE_API int ZOVORURE_SetPlayIFrame(PlayHandle* handle, uint32_t on);
 
 /* Nonzero: a stream plays the I-frames of its temporary file backward. A file runs through its I-frames forward, 25 a
