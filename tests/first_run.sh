@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Does what a new user does: runs the demo, installs the library and builds hosts against the installed copy.
+# Does what a new user does: installs the packages, configures, runs the demo, installs the library into a folder of
+# one's own and builds hosts against that copy; and checks what each step says when something is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
@@ -21,6 +22,27 @@ PATH=$work/bin:$PATH scripts/install-packages >"$work/out" 2>&1 || fail "the ins
   fail "the installer said: $(head -3 "$work/out")"
 ! APT_FAILS=1 PATH=$work/bin:$PATH scripts/install-packages >/dev/null 2>"$work/err" || fail "a failure went unnoticed"
 grep -qx 1700 "$work/err" || fail "the installer hid the output of a failure"
+
+# A configure that lacks a package names it and the Debian package that holds it. Only tests need libavformat.
+mkdir "$work/pc"
+for folder in $(pkg-config --variable pc_path pkg-config | tr : ' '); do
+  for module in "$folder"/*.pc; do [[ ! -e $module || -e $work/pc/${module##*/} ]] || ln -s "$module" "$work/pc/"; done
+done
+configure() {
+  PKG_CONFIG_LIBDIR=$work/pc cmake -S . -B "$work/configured" -G Ninja "$@" 2>&1 | tr -s ' \n' ' ' >"$work/out"
+  local status=${PIPESTATUS[0]}
+  rm -rf "$work/configured"
+  return "$status"
+}
+rm "$work/pc"/{spandsp,libavformat}.pc
+! configure -DBUILD_TESTING=OFF || fail "a configure without spandsp passed"
+grep -q 'Not found: spandsp\. On Debian, as root: apt-get install libspandsp-dev ' "$work/out" ||
+  fail "a configure without spandsp said: $(cat "$work/out")"
+ln -s "$(pkg-config --variable pcfiledir spandsp)/spandsp.pc" "$work/pc/"
+configure -DBUILD_TESTING=OFF || fail "a configure without tests needed: $(cat "$work/out")"
+! configure || fail "a configure with tests but without libavformat passed"
+grep -q 'Not found: libavformat\. .* apt-get install libavformat-dev ' "$work/out" ||
+  fail "a configure with tests and without libavformat said: $(cat "$work/out")"
 
 rm -rf build/demo
 scripts/demo >"$work/out"
