@@ -23,6 +23,20 @@ PATH=$work/bin:$PATH scripts/install-packages >"$work/out" 2>&1 || fail "the ins
 ! APT_FAILS=1 PATH=$work/bin:$PATH scripts/install-packages >/dev/null 2>"$work/err" || fail "a failure went unnoticed"
 grep -qx 1700 "$work/err" || fail "the installer hid the output of a failure"
 
+# Another user, on a machine without sudo, is told what to install and how.
+mkdir "$work/no-sudo"
+for tool in bash cat dirname grep mktemp rm; do ln -s "$(command -v "$tool")" "$work/no-sudo/"; done
+ln -s "$work/bin"/{dpkg-query,apt-get} "$work/no-sudo/"
+cp -r scripts "$work/no-sudo/scripts"
+chmod -R a+rX "$work"
+as_user=()
+((EUID)) || as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+! "${as_user[@]}" env PATH="$work/no-sudo" "$work/no-sudo/scripts/install-packages" >"$work/out" 2>&1 ||
+  fail "the installer passed without root and sudo"
+grep -q '^These packages are missing, .*no sudo.*ninja-build' "$work/out" &&
+  grep -q '^Install them as root: apt-get install .*ninja-build' "$work/out" && [[ $(wc -l <"$work/out") == 2 ]] ||
+  fail "without root and sudo, the installer said: $(cat "$work/out")"
+
 # A configure that lacks a package names it and the Debian package that holds it. Only tests need libavformat.
 mkdir "$work/pc"
 for folder in $(pkg-config --variable pc_path pkg-config | tr : ' '); do
