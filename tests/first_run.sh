@@ -80,16 +80,21 @@ for bad in "$work/missing" README.md build/demo/demo.mp4; do
 done
 grep -q "MP4 file, which the library writes but doesn't play" "$work/err" || fail "no word that MP4 files don't play"
 
-cmake --install build/release --prefix "$work/usr" >/dev/null
-cmake -S examples -B "$work/examples" -G Ninja -DCMAKE_PREFIX_PATH="$work/usr" >/dev/null
-cmake --build "$work/examples" >/dev/null
+# An install into a folder of one's own, as the README says it, with the examples and the README's host built against
+# it: the examples with CMake's own generator, which the installer must have brought.
+install=$(sed -n '/^```sh$/,/^```$/{/^```/!p}' README.md | grep -A1 -e '--prefix' || true)
+[[ -n $install ]] || fail "the README says nothing of an install into a folder of one's own"
+HOME=$work eval "$install" >/dev/null
+cmake -S examples -B "$work/examples" >"$work/out" 2>&1 && cmake --build "$work/examples" >>"$work/out" 2>&1 ||
+  fail "the examples don't build against the installed copy: $(tail -5 "$work/out")"
 "$work/examples/play_file" build/demo/demo.rec | grep -q '5.0 s of' || fail "the example built with CMake doesn't play"
+make=$(sed -n 's/^CMAKE_MAKE_PROGRAM:[A-Z]*=//p' "$work/examples/CMakeCache.txt")
+grep -qx "$(dpkg-query --search "$(readlink -f "$make")" | cut -d: -f1)" scripts/packages.txt ||
+  fail "the installer doesn't bring $make, which builds the examples"
 
-# The host that the README shows, through pkg-config.
 sed -n '/^```c$/,/^```$/{/^```/!p}' README.md >"$work/host.c"
-export PKG_CONFIG_PATH=$(dirname "$(find "$work/usr" -name davoravevor.pc)")
 cc -Wall -Werror "$work/host.c" -o "$work/host" $(pkg-config --cflags --libs davoravevor)
-(cd "$work" && LD_LIBRARY_PATH=$PKG_CONFIG_PATH/.. ./host "$OLDPWD/build/demo/demo.rec") || fail "the README's host fails"
+(cd "$work" && ./host "$OLDPWD/build/demo/demo.rec") || fail "the README's host fails"
 [[ -s $work/frame.jpg ]] || fail "the README's host saved nothing"
 
 echo "first run: passed"
