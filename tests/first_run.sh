@@ -97,4 +97,12 @@ cc -Wall -Werror "$work/host.c" -o "$work/host" $(pkg-config --cflags --libs dav
 (cd "$work" && ./host "$OLDPWD/build/demo/demo.rec") || fail "the README's host fails"
 [[ -s $work/frame.jpg ]] || fail "the README's host saved nothing"
 
+# CI ends with a line that says which step failed.
+mkdir "$work/ci"
+cp -r .ci .clang-format scripts "$work/ci/"
+printf 'int  main();\n' >"$work/ci/misformatted.c"
+git -C "$work/ci" init -q && git -C "$work/ci" add .
+! "$work/ci/.ci/run" >"$work/out" 2>&1 || fail "CI passed a misformatted file"
+[[ $(tail -1 "$work/out") == "CI FAILED at 'scripts/format --check'"* ]] || fail "CI ended with: $(tail -1 "$work/out")"
+
 echo "first run: passed"
