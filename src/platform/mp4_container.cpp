@@ -40,10 +40,9 @@ struct Mp4Container::Edit {
 
 Mp4Container::Edit Mp4Container::EditOf(const Mp4TrackIndex& index) {
   const int64_t from = std::max<int64_t>(index.first_shown(), 0);
-  const int64_t cut = from - index.first_shown();
   return {.empty = Rescale(from, index.scale(), Mp4Container::kVideoScale),
           .media_time = from - index.first_decoded(),
-          .shown = Rescale(std::max<int64_t>(index.length() - cut, 0), index.scale(), Mp4Container::kVideoScale)};
+          .shown = Rescale(std::max<int64_t>(index.shown_end() - from, 0), index.scale(), Mp4Container::kVideoScale)};
 }
 
 namespace {

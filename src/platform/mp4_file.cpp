@@ -81,7 +81,13 @@ bool Mp4File::WriteShown() {
   for (; held_count_ > 0 && held_.front().time; --held_count_) {
     const HeldPicture& picture = held_.front();
     const int64_t place = written_count_++ - reorder_depth_;
-    const int64_t decoded = place < 0 ? shown_times_[0] + place * picture_ticks_ : shown_times_[place % kShownTimes];
+    int64_t decoded = place < 0 ? shown_times_[0] + place * picture_ticks_ : shown_times_[place % kShownTimes];
+    // Across a pause, the pictures after it are decoded after it too, no sooner than the reorder depth before the
+    // first of them is shown.
+    int64_t first_shown = last_video_ticks_ + 1;
+    for (size_t i = 0; i < held_count_; ++i) first_shown = std::min(first_shown, held_[i].time.value_or(first_shown));
+    decoded = std::max({decoded, first_shown - int64_t{reorder_depth_} * picture_ticks_, last_decoded_ticks_ + 1});
+    last_decoded_ticks_ = decoded;
     written = container_->Write(Track::kVideo, picture.sample, *picture.time, picture_ticks_, picture.key,
                                 *picture.time - decoded) &&
               written;

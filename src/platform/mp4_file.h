@@ -93,6 +93,7 @@ class Mp4File {
   std::array<int64_t, kShownTimes> shown_times_ = {};  // by place in display order
   int64_t shown_count_ = 0;
   int64_t written_count_ = 0;
+  int64_t last_decoded_ticks_ = INT64_MIN / 2;
 
   Mp4Audio audio_;
 

@@ -42,6 +42,7 @@ void Mp4TrackIndex::Add(uint64_t offset, uint32_t size, int64_t decoded, int64_t
   if (samples_ == 0) {
     first_decoded_ = decoded;
     first_shown_ = shown;
+    last_shown_ = shown;
     first_size_ = size;
     second_ = 0;
   } else {
@@ -50,6 +51,7 @@ void Mp4TrackIndex::Add(uint64_t offset, uint32_t size, int64_t decoded, int64_t
   }
   ++samples_;
   first_shown_ = std::min(first_shown_, shown);
+  last_shown_ = std::max(last_shown_, shown);
   last_decoded_ = decoded;
   last_duration_ = duration;
   last_offset_ = shown - decoded;

@@ -75,6 +75,8 @@ class Mp4TrackIndex {
   int64_t last_decoded() const { return last_decoded_; }
   // From the first decoding time to the end of the last sample.
   int64_t length() const { return last_decoded_ + last_duration_ - first_decoded_; }
+  // The end of the sample shown last, which may have been decoded before others.
+  int64_t shown_end() const { return last_shown_ + last_duration_; }
   uint32_t largest_sample() const { return largest_sample_; }
   uint32_t average_bit_rate() const;
   // Of the busiest whole second.
@@ -91,6 +93,7 @@ class Mp4TrackIndex {
   uint32_t samples_ = 0;
   int64_t first_decoded_ = 0;
   int64_t first_shown_ = 0;
+  int64_t last_shown_ = 0;
   int64_t last_decoded_ = 0;
   int64_t last_duration_ = 0;
 

@@ -78,6 +78,8 @@ class Mp4Clock {
 
   // The latest time of a medium, by which a frame of the other that arrives now is judged.
   int64_t Latest(Mp4Medium medium) const { return Of(medium).latest.value_or(0); }
+  // The least time from a frame of the medium to the next; 0 before two have come.
+  int64_t FrameLength(Mp4Medium medium) const { return Of(medium).Frame(); }
 
   // `length` is what a sound packet holds (0 for pictures and when unknown); `arrival` is the other medium's latest
   // time when the frame came.

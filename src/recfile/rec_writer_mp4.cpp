@@ -36,6 +36,18 @@ int64_t AacLength(Bytes packet, uint32_t rate) {
   return length;
 }
 
+// How far apart the stamps of pictures that B-frames reorder may lie without a step of the clock between them.
+constexpr int64_t kMaxReorderStep = 250'000;
+
+bool Before(uint64_t a, uint64_t b) {
+  return static_cast<int64_t>(a - b) < 0;
+}
+
+// A picture is decoded before the B-frames that are shown before it, and so it can't be shown much later than they are:
+// readers ignore every display offset of a track where one passes 2^28 ticks of 90 kHz, some 50 minutes. A pause that
+// long inside a group of B-frames is put after the group.
+constexpr int64_t kMaxGroupSpread = int64_t{30} * 60 * 1'000'000;
+
 // Sound that waits while the pictures settle their origin: as much as comes with a few pictures.
 constexpr size_t kMaxSettlingSound = 32;
 
@@ -100,12 +112,12 @@ bool CRecWriterMp4::WriteFrame(FrameType type, uint64_t stamp, Bytes payload, Re
 
   if (IsVideoFrame(type)) {
     const bool written = fits && open_->head && !open_->other_video_codec &&
-                         Offer(Mp4Medium::kPictures, {.type = type, .stamp = stamp, .payload = payload});
+                         Offer(Mp4Medium::kPictures, {.type = type, .stamp = stamp, .payload = payload, .ticket = {}});
     open_->first_i_frame_lost = open_->settling_stamps.empty();
     return written;
   }
   if (FrameClass(type) == kClassAudio) {
-    return fits && Offer(Mp4Medium::kSound, {.type = type, .stamp = stamp, .payload = payload});
+    return fits && Offer(Mp4Medium::kSound, {.type = type, .stamp = stamp, .payload = payload, .ticket = {}});
   }
   return !IsUserData(type) || (fits && WriteGps(payload));
 }
@@ -118,10 +130,19 @@ bool CRecWriterMp4::Offer(Mp4Medium medium, Offered frame) {
     // The first picture starts the recording at time 0.
     if (!WriteVideo(frame, Placing::kAtStamp)) return false;
     open_->settling_stamps.push_back(frame.stamp);
+    StartDisplayOrder(frame.payload);
+    open_->last_given_stamp = frame.stamp;
     return true;
   }
   // A picture that holds no unit is refused at once, whether it would wait or not.
   if (pictures && !AnnexBReader(frame.payload).Next()) return false;
+  if (open_->clock) frame.arrival = open_->clock->Latest(OtherMedium(medium));
+  if (pictures && open_->display_order) return Reorder(frame);
+  return Take(medium, frame);
+}
+
+bool CRecWriterMp4::Take(Mp4Medium medium, Offered frame) {
+  const bool pictures = medium == Mp4Medium::kPictures;
   if (!open_->clock) {
     frame.pictures = open_->settling_stamps.size();
     (pictures ? open_->settling_video : open_->settling_audio).Add(frame);
@@ -131,13 +152,97 @@ bool CRecWriterMp4::Offer(Mp4Medium medium, Offered frame) {
     if (settled) SettleClock();
     return true;
   }
-  frame.arrival = open_->clock->Latest(OtherMedium(medium));
   if (!pictures && !open_->sound_settled) {
     open_->settling_audio.Add(frame);
     if (open_->settling_audio.size() >= Mp4Clock::kSettlingFrames) SettleSound();
     return true;
   }
   return Place(medium, frame);
+}
+
+void CRecWriterMp4::StartDisplayOrder(Bytes key_frame) {
+  Mp4Video& order = open_->display_order.emplace(open_->use_muxlet ? Mp4Codec::kH265 : Mp4Codec::kH264);
+  if (!order.ReadFormat(key_frame) || order.reorder_depth() == 0) {
+    open_->display_order.reset();
+    return;
+  }
+  order.MakeSample(key_frame, open_->order_sample);
+}
+
+bool CRecWriterMp4::Reorder(const Offered& frame) {
+  Pending& pending = open_->pending.emplace_back();
+  pending.bytes.assign(frame.payload.begin(), frame.payload.end());
+  pending.frame = frame;
+  pending.frame.payload = pending.bytes;
+  pending.frame.ticket = open_->first_ticket + open_->pending.size() - 1;
+  pending.order = open_->display_order->MakeSample(frame.payload, open_->order_sample).order;
+  GivePictures(open_->display_order->reorder_depth());
+  return true;
+}
+
+void CRecWriterMp4::GivePictures(size_t kept) {
+  std::deque<Pending>& pending = open_->pending;
+  const auto waiting = [&] { return std::ranges::count(pending, false, &Pending::given); };
+  while (static_cast<size_t>(waiting()) > kept) {
+    // The first in display order or the first in decoding order: the one that goes on from the last stamp given, or
+    // when both or neither do, the first in display order when its stamp lies before those of the pictures that come
+    // before it in decoding order.
+    size_t first = pending.size(), shown_first = pending.size();
+    for (size_t i = 0; i < pending.size(); ++i) {
+      if (pending[i].given) continue;
+      if (first == pending.size()) first = i;
+      if (shown_first == pending.size() || pending[i].order < pending[shown_first].order) shown_first = i;
+    }
+    const uint64_t last = open_->last_given_stamp;
+    const auto goes_on = [&](size_t i) {
+      const auto from_last = static_cast<int64_t>(pending[i].frame.stamp - last);
+      return from_last >= -kMaxReorderStep && from_last <= kMaxReorderStep;
+    };
+    bool shown_first_next = true;
+    if (goes_on(first) != goes_on(shown_first)) {
+      shown_first_next = goes_on(shown_first);
+    } else {
+      for (size_t i = first; i < shown_first; ++i) {
+        shown_first_next =
+            shown_first_next && (pending[i].given || Before(pending[shown_first].frame.stamp, pending[i].frame.stamp));
+      }
+    }
+    Pending& next = pending[shown_first_next ? shown_first : first];
+    next.given = true;
+    open_->last_given_stamp = next.frame.stamp;
+    const uint64_t ticket = *next.frame.ticket;
+    if (!Take(Mp4Medium::kPictures, next.frame)) {
+      const size_t at = ticket - open_->first_ticket;
+      if (at < pending.size()) pending[at].failed = true;
+      open_->waiting_frame_lost = true;
+      WritePending();
+    }
+  }
+}
+
+void CRecWriterMp4::KeepGroupTogether() {
+  std::deque<Pending>& pending = open_->pending;
+  std::vector<Pending*> group = {&pending.front()};  // it, and the pictures decoded after it and shown before it
+  for (size_t i = 1; i < pending.size(); ++i) {
+    if (pending[i].time && pending[i].order < pending.front().order) group.push_back(&pending[i]);
+  }
+  std::ranges::sort(group, {}, &Pending::order);
+  const auto leap = std::ranges::adjacent_find(
+      group, [](const Pending* a, const Pending* b) { return *b->time - *a->time > kMaxGroupSpread; });
+  if (leap == group.end() || !open_->clock) return;
+  const int64_t frame = std::max<int64_t>(open_->clock->FrameLength(Mp4Medium::kPictures), 1);
+  for (auto at = leap + 1; at != group.end(); ++at) (*at)->time = *(*(at - 1))->time + frame;
+}
+
+void CRecWriterMp4::WritePending() {
+  std::deque<Pending>& pending = open_->pending;
+  while (!pending.empty() && (pending.front().time || pending.front().failed)) {
+    if (pending.front().time) KeepGroupTogether();
+    if (pending.front().time && !WritePicture(pending.front().frame, *pending.front().time))
+      open_->waiting_frame_lost = true;
+    pending.pop_front();
+    ++open_->first_ticket;
+  }
 }
 
 void CRecWriterMp4::SettleClock() {
@@ -216,8 +321,18 @@ bool CRecWriterMp4::WriteVideo(const Offered& frame, Placing placing) {
     time = placing == Placing::kInPlace ? open_->clock->TimeInPlace(Mp4Medium::kPictures, 0, frame.arrival)
                                         : open_->clock->Time(Mp4Medium::kPictures, frame.stamp, 0, frame.arrival);
   }
-  if (time > Mp4File::kMaxTime) return false;
+  const bool fits = time <= Mp4File::kMaxTime;
+  if (!frame.ticket) return fits && WritePicture(frame, time);
 
+  // It is written once those before it in decoding order have their times.
+  Pending& pending = open_->pending[*frame.ticket - open_->first_ticket];
+  if (fits) pending.time = time;
+  pending.failed = !fits;
+  WritePending();
+  return fits;
+}
+
+bool CRecWriterMp4::WritePicture(const Offered& frame, int64_t time) {
   const bool key = IsIFrame(frame.type);
   const auto ms = static_cast<uint32_t>(std::max<int64_t>(time / 1000, 1));
   const bool written = open_->use_muxlet ? MuxletWriteVideo2File(open_->muxlet.get(), frame.payload, key, ms)
@@ -325,9 +440,11 @@ bool CRecWriterMp4::CloseWriter() {
   if (!open_) return true;
   // Nothing came to say that a waiting stamp was damaged, so it is believed. A frame that fails leaves the rest of the
   // file whole, and the result tells of its loss.
+  if (open_->display_order) GivePictures(0);
   if (!open_->settling_stamps.empty() && !open_->clock) SettleClock();
   if (open_->clock && !open_->sound_settled) SettleSound();
   WriteRun(Mp4Medium::kPictures, Placing::kAtStamp);
+  if (!open_->pending.empty()) open_->waiting_frame_lost = true;
   WriteRun(Mp4Medium::kSound, Placing::kAtStamp);
   const bool flushed = EndTranscoder();
   const bool saved = open_->use_muxlet ? MuxletSaveFile(open_->muxlet.get()) : open_->muxer.Close();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "audio/audio_decoder.h"
 #include "audio/codecs/adts.h"
 #include "kits/mp4/muxlet.h"
+#include "platform/mp4_video.h"
 #include "recfile/aac_transcoder.h"
 #include "recfile/mp4_clock.h"
 #include "recfile/mp4_muxer.h"
@@ -51,7 +53,18 @@ class CRecWriterMp4 : public CRecWriter {
     uint64_t stamp = 0;
     Bytes payload;
     int64_t arrival = 0;
-    size_t pictures = 0;  // that had come, while the pictures' origin is being settled
+    size_t pictures = 0;             // that had come, while the pictures' origin is being settled
+    std::optional<uint64_t> ticket;  // of a picture that waits to be written in decoding order
+  };
+
+  // A picture that has come, in decoding order, until it is written with the others before it.
+  struct Pending {
+    std::vector<uint8_t> bytes;
+    Offered frame;
+    Mp4DisplayOrder order;
+    bool given = false;  // to the clock
+    std::optional<int64_t> time;
+    bool failed = false;
   };
 
   // Frames of one medium that wait, in the order that they came. Their buffers are kept for reuse.
@@ -98,6 +111,15 @@ class CRecWriterMp4 : public CRecWriter {
     int64_t last_video_time = 0;
     int64_t last_gps_ms = 0;
 
+    // With B-frames the clock takes the pictures' stamps in display order when they rise in it, as a camera that
+    // stamps each picture when it was shot gives them, and else in decoding order, as one that stamps them as it sends
+    // them does. A step of the clock then falls between two pictures, as it does without B-frames.
+    std::optional<Mp4Video> display_order;  // none when the stream holds no picture back
+    std::vector<uint8_t> order_sample;
+    std::deque<Pending> pending;
+    uint64_t first_ticket = 0;  // of the first pending picture
+    uint64_t last_given_stamp = 0;
+
     CAudioDecoder decoder;
     std::unique_ptr<AacTranscoder> transcoder;  // while the audio needs it
     AacFormat stream_format;                    // from the head, and then from ADTS headers
@@ -107,6 +129,15 @@ class CRecWriterMp4 : public CRecWriter {
 
   bool ChooseBackEnd(const StreamAttr& head) REQUIRES(lock_);
   bool Offer(Mp4Medium medium, Offered frame) REQUIRES(lock_);
+  bool Take(Mp4Medium medium, Offered frame) REQUIRES(lock_);
+  void StartDisplayOrder(Bytes key_frame) REQUIRES(lock_);
+  bool Reorder(const Offered& frame) REQUIRES(lock_);
+  // Gives the clock pictures until no more than `kept` wait for it.
+  void GivePictures(size_t kept) REQUIRES(lock_);
+  void WritePending() REQUIRES(lock_);
+  // Times the first pending picture's group so that no pause too long for a display offset falls inside it.
+  void KeepGroupTogether() REQUIRES(lock_);
+  bool WritePicture(const Offered& frame, int64_t time) REQUIRES(lock_);
   void SettleClock() REQUIRES(lock_);
   void SettleSound() REQUIRES(lock_);
   void PlaceWaiting(Mp4Medium medium, const Offered& frame) REQUIRES(lock_);

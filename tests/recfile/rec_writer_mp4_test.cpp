@@ -10,6 +10,8 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <sstream>
+#include <stdexcept>
 #include <tuple>
 
 #include "platform/annex_b.h"
@@ -213,6 +215,16 @@ class Mp4Recording : public testing::TestWithParam<Param> {
 
 std::string CodecName(ClipCodec codec) {
   return codec == ClipCodec::kH265 ? "H265" : "H264";
+}
+
+// A test's name from its video codec and its row's name: letters and digits, and '_' for a point.
+std::string RowName(ClipCodec codec, const char* row) {
+  std::string name = CodecName(codec) + '_';
+  for (const char* c = row; *c; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    if (*c == '.') name += '_';
+  }
+  return name;
 }
 
 class Mp4Writer : public Mp4Recording<ClipCodec> {
@@ -511,12 +523,7 @@ INSTANTIATE_TEST_SUITE_P(, Mp4WriterWhateverTheStamps,
                          testing::Combine(testing::Values(ClipCodec::kH264, ClipCodec::kH265),
                                           testing::ValuesIn(kStampings)),
                          [](const auto& test) {
-                           std::string name = CodecName(std::get<0>(test.param)) + '_';
-                           for (const char* c = std::get<1>(test.param).name; *c; ++c) {
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                             if (*c == '.') name += '_';
-                           }
-                           return name;
+                           return RowName(std::get<0>(test.param), std::get<1>(test.param).name);
                          });
 
 TEST_P(Mp4WriterWhateverTheStamps, KeepsEveryPictureAndAllSound) {
@@ -660,6 +667,166 @@ TEST_P(Mp4WriterWhateverTheStamps, KeepsEveryPictureAndAllSound) {
     double heard_seconds = 0;
     for (size_t i = 0; i + 1 < edges.size(); i += 2) heard_seconds += edges[i + 1] - edges[i];
     EXPECT_LT(heard_seconds, sent_seconds + 2 * slack * static_cast<double>(heard_spans.size()));
+  }
+}
+
+// A camera with B-frames whose clock is set while it records: each picture stamped when it was shot and sent in
+// decoding order, the sound clicking at each second, each packet sent once it is whole.
+struct ClockStep {
+  const char* name;
+  double by;        // forward when positive
+  bool between_bs;  // the step falls between the two B-frames of a group, else just before its P-frame
+  int b_frames = 2;
+};
+
+const ClockStep kClockSteps[] = {
+    {"forward 1.43 s on the P", 1.43, false},
+    {"forward 1.43 s between the Bs", 1.43, true},
+    {"forward 5 s on the P", 5, false},
+    {"forward 5 s between the Bs", 5, true},
+    {"forward 30 s on the P", 30, false},
+    {"forward 30 s between the Bs", 30, true},
+    {"forward an hour on the P", kHours, false},
+    {"forward an hour between the Bs", kHours, true},
+    {"back 1.43 s on the P", -1.43, false},
+    {"back 1.43 s between the Bs", -1.43, true},
+    {"back an hour on the P", -kHours, false},
+    {"back an hour between the Bs", -kHours, true},
+    {.name = "forward 1.43 s without B-frames", .by = 1.43, .between_bs = false, .b_frames = 0},
+    {.name = "forward an hour without B-frames", .by = kHours, .between_bs = false, .b_frames = 0},
+};
+
+void PrintTo(const ClockStep& step, std::ostream* out) {
+  *out << step.name;
+}
+
+class Mp4WriterAcrossAClockStep : public Mp4Recording<std::tuple<ClipCodec, ClockStep>> {
+ protected:
+  ClipCodec Codec() const override { return std::get<0>(GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(, Mp4WriterAcrossAClockStep,
+                         testing::Combine(testing::Values(ClipCodec::kH264, ClipCodec::kH265),
+                                          testing::ValuesIn(kClockSteps)),
+                         [](const auto& test) {
+                           return RowName(std::get<0>(test.param), std::get<1>(test.param).name);
+                         });
+
+// The seconds at which each click begins, by the times of the samples that hold it, across any gap.
+std::vector<double> ClickTimesOf(const std::string& path) {
+  const CommandResult result = RunCommand({"ffmpeg", "-v", "info", "-nostats", "-i", "file:" + path, "-map", "0:a",
+                                           "-af", "silencedetect=n=-30dB:d=0.2", "-f", "null", "-"});
+  if (result.status != 0) throw std::runtime_error("ffmpeg failed: " + result.err);
+  std::vector<double> times;
+  for (size_t at = 0; (at = result.err.find("silence_end: ", at)) != std::string::npos; ++at)
+    times.push_back(std::stod(result.err.substr(at + 13)));
+  return times;
+}
+
+TEST_P(Mp4WriterAcrossAClockStep, KeepsEachPictureAndEachClickAtItsTime) {
+  const ClockStep& step = std::get<1>(GetParam());
+  constexpr int kPictures = 150;
+  constexpr double kSeconds = kPictures * 0.04;
+  const VideoClip clip = Clip({.width = 64, .height = 64, .frames = kPictures, .gop = 50, .b_frames = step.b_frames});
+  // The first picture shot after the step, some 3 s in: a group's P-frame, sent before its two B-frames, or the second
+  // of those in display order.
+  int first_after = 79, group_end = -1;
+  for (size_t i = 0; step.b_frames > 0 && i + 2 < clip.frames.size(); ++i) {
+    const int shown = clip.frames[i].display_index;
+    if (shown >= 78 && clip.frames[i + 1].display_index < shown && clip.frames[i + 2].display_index < shown) {
+      first_after = step.between_bs ? shown - 1 : shown;
+      group_end = shown;
+      break;
+    }
+  }
+  ASSERT_TRUE(step.b_frames == 0 || group_end > 0);
+  const double step_at = 0.04 * first_after;
+  // A pause too long for a picture to be decoded before the B-frames that are shown before it follows their group.
+  const int paused_before = step.by > 30 * 60 && step.b_frames > 0 ? group_end + 1 : first_after;
+  const auto step_of = [&](double shot) { return shot >= step_at - 1e-9 ? std::llround(step.by * kSecond) : 0; };
+  const auto reference = HashesOf(ReferencePictures(clip));
+  const Sound g711 = {ZOVORURE_AUDIO_G711A, 8000, "alaw", 320};
+  const Sound aac = {ZOVORURE_AUDIO_AAC_8000, 8000, "adts"};
+  for (const Sound& sound : {g711, aac, kAac}) {
+    SCOPED_TRACE(testing::Message() << "audio codec " << sound.codec);
+    std::vector<std::pair<double, Frame>> arrivals;
+    const Frames video = FramesOf(clip);
+    for (size_t i = 0; i < video.size(); ++i) {
+      Frame frame = video[i];
+      frame.stamp += step_of(0.04 * clip.frames[i].display_index);
+      arrivals.emplace_back(0.04 * static_cast<double>(i + step.b_frames), frame);
+    }
+    // It ends with the last click, since ffmpeg ends the silence that the end of a track breaks off.
+    const std::string clicks =
+        "aevalsrc=if(gt(t\\,0.5)*lt(mod(t\\,1)\\,0.02)\\,0.5*sin(2*PI*1000*t)\\,0):s=" + std::to_string(sound.rate) +
+        ":d=" + std::to_string(kSeconds - 0.98);
+    for (Frame frame : EncodedFrames(sound, 0, {"-f", "lavfi", "-i", clicks})) {
+      const double sent = (static_cast<double>(frame.stamp) - kStart) / 1e6;
+      const double arrival = sent + sound.packet_seconds();
+      if (arrival < 0) continue;
+      frame.stamp += step_of(sent);
+      arrivals.emplace_back(arrival, frame);
+    }
+    std::ranges::stable_sort(arrivals, {}, &std::pair<double, Frame>::first);
+    Frames frames;
+    for (const auto& arrival : arrivals) frames.push_back(arrival.second);
+    Record(frames, sound.codec);
+
+    // Every picture once, in display order, decoded in rising times.
+    EXPECT_TRUE(HashesOf(ReferencePictures(path_)) == reference);
+    EXPECT_EQ(ComplaintsAbout(path_), "");
+    const auto samples = SamplesOf(path_, 'v');
+    for (size_t i = 1; i < samples.size(); ++i) ASSERT_GT(samples[i].decoded, samples[i - 1].decoded) << "sample " << i;
+    // Each at its own time: a step forward is a pause of its length, and a step back none.
+    const auto times = PictureTimesOf(path_);
+    ASSERT_EQ(times.size(), static_cast<size_t>(kPictures));
+    EXPECT_NEAR(times[0], 0, 0.0001);
+    for (int i = 1; i < kPictures; ++i) {
+      const double gap = times[i] - times[i - 1];
+      if (i != (step.by > 0 ? paused_before : first_after)) {
+        EXPECT_NEAR(gap, 0.04, 0.0001) << "before picture " << i;
+      } else if (step.by > 0) {
+        EXPECT_NEAR(gap, 0.04 + step.by, 0.0001) << "before picture " << i;
+      } else {
+        EXPECT_THAT(gap, testing::AllOf(testing::Ge(0.04 - 0.0001), testing::Le(0.08 + 0.0001))) << "at the step";
+      }
+    }
+    // Each click with the picture that was shot with it, and no other.
+    const auto heard = ClickTimesOf(path_);
+    std::vector<double> wanted;
+    for (int second = 1; second < kSeconds; ++second) wanted.push_back(times[25 * second]);
+    EXPECT_THAT(heard, Pointwise(DoubleNear(0.015 + sound.frame_seconds() / 2), wanted));
+  }
+}
+
+// A recording that is cut off, as a rotated file is, may end before the B-frames of its last group came.
+TEST_P(Mp4Writer, ShowsEveryPictureThatItStoresWhereverTheLastGroupEnds) {
+  const VideoClip clip = Clip({.width = 64, .height = 64, .frames = 31, .gop = 25, .b_frames = 2});
+  const Frames all = FramesOf(clip);
+  // The last P-frame in decoding order that two B-frames follow.
+  size_t last_p = all.size() - 3;
+  const auto shown = [&](size_t i) { return clip.frames[i].display_index; };
+  while (last_p > 0 && (shown(last_p + 1) > shown(last_p) || shown(last_p + 2) > shown(last_p))) --last_p;
+  ASSERT_GT(last_p, 0u);
+  for (const size_t kept : {last_p + 1, last_p + 2, last_p + 3}) {
+    SCOPED_TRACE(testing::Message() << kept << " pictures, the last " << clip.frames[kept - 1].display_index);
+    Record(Frames(all.begin(), all.begin() + static_cast<ptrdiff_t>(kept)));
+    const auto samples = SamplesOf(path_, 'v');
+    ASSERT_EQ(samples.size(), kept);
+    EXPECT_EQ(ReferencePictures(path_).size(), kept);
+    // MediaInfo's track lasts to the end of the picture shown last, and its count of the pictures that it holds is
+    // given apart when a hole of missing B-frames makes the length longer than they are.
+    const double last_shown = std::ranges::max(TimesOf(samples));
+    const std::string info =
+        OutputOf({"mediainfo", "--Inform=Video;%Duration% %Source_FrameCount% %FrameCount%", path_});
+    std::istringstream fields(info);
+    long long duration = 0;
+    std::vector<size_t> counts;
+    fields >> duration;
+    for (size_t count = 0; fields >> count;) counts.push_back(count);
+    EXPECT_EQ(duration, std::llround((last_shown + 0.04) * 1000)) << info;
+    ASSERT_FALSE(counts.empty()) << info;
+    EXPECT_EQ(counts.front(), kept) << info;
   }
 }
 
