@@ -18,5 +18,7 @@ void BenchMp4();
 // What an hour of small pictures and sound costs an MP4 recording in memory and time.
 void BenchMp4Hour();
 void BenchSeek();
+// What recording costs a stream's input call.
+void BenchRecordInput();
 
 }  // namespace davoravevor::bench

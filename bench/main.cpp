@@ -20,9 +20,11 @@ const test::Stream& FullHdStream() {
 int main(int argc, char** argv) {
   using namespace davoravevor::bench;
   const std::pair<std::string_view, void (*)()> benchmarks[] = {
-      {"play", BenchPlay},       {"group", BenchGroup},      {"idle", BenchIdle},
-      {"latency", BenchLatency}, {"memory", BenchMemory},    {"native", BenchNativeFiles},
-      {"mp4", BenchMp4},         {"mp4-hour", BenchMp4Hour}, {"seek", BenchSeek},
+      {"play", BenchPlay},     {"group", BenchGroup},
+      {"idle", BenchIdle},     {"latency", BenchLatency},
+      {"memory", BenchMemory}, {"native", BenchNativeFiles},
+      {"mp4", BenchMp4},       {"mp4-hour", BenchMp4Hour},
+      {"seek", BenchSeek},     {"record-input", BenchRecordInput},
   };
   const davoravevor::test::TempDir state;
   setenv("XDG_STATE_HOME", state.path().c_str(), 1);

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <random>
+#include <sstream>
 
 #include "benchmarks.h"
 #include "measure.h"
@@ -14,6 +16,7 @@
 #include "support/files.h"
 #include "support/mp4_probe.h"
 #include "support/process.h"
+#include "support/write_faults.h"
 
 namespace davoravevor::bench {
 namespace {
@@ -136,6 +139,37 @@ void BenchSeek() {
               2);
   ReportRatio("A seek in an hour, without", ByTurns(5, seeking("hour-cut"), seeking("minute-cut")), "us", "in a minute",
               2);
+}
+
+// A direct stream fed ten seconds of 1080p in real time: its input calls without a recording, with one, and with one
+// whose disk holds up a write for 2 s, held from outside the host's process.
+void BenchRecordInput() {
+  const Stream& stream = FullHdStream();
+  const test::TempDir dir;
+  stream.SaveFrames(dir / "frames");
+  const auto run = [&](const std::string& path, bool stalled) {
+    const test::Command host = {RECORDING_HOST_PATH, "direct", dir / "frames", path};
+    test::TraceOptions options;
+    options.out_path = dir / "report";
+    test::RunWithWriteFaults(host, path == "-" ? dir / "none" : path,
+                             {test::WriteFault::Stall(stalled ? 12 : SIZE_MAX, std::chrono::milliseconds(2000))},
+                             options);
+    std::map<std::string, double> report;
+    std::istringstream lines(test::ReadTextFile(dir / "report"));
+    for (std::string key; lines >> key;) {
+      if (key == "pictures") break;
+      lines >> report[key];
+    }
+    return std::pair(report["input_us"], report["input_ms"]);
+  };
+  const auto [off_median, off_longest] = run("-", false);
+  const auto [on_median, on_longest] = run(dir / "a.rec", false);
+  const auto [stalled_median, stalled_longest] = run(dir / "b.rec", true);
+  ReportRatio("An input call, median, recording", {on_median, off_median}, "us", "not recording", 1.5);
+  ReportFigure("The longest, not recording", off_longest, "ms", "", 100);
+  ReportFigure("The longest, recording", on_longest, "ms", "", 100);
+  ReportFigure("The longest, a write held up 2 s", stalled_longest, "ms",
+               "median " + std::to_string(stalled_median) + " us", 100);
 }
 
 }  // namespace davoravevor::bench

@@ -46,6 +46,7 @@ enum {
   ZOVORURE_OK = 0,
   ZOVORURE_ERROR = -1,       /* a failure, a null pointer, or a handle of the wrong kind */
   ZOVORURE_NOT_DONE = 1,     /* the failure result of the calls that say so */
+  ZOVORURE_FRAMES_LOST = 2,  /* a recording lost frames; what was written of it is kept */
   ZOVORURE_BUFFER_FULL = -3, /* input was not taken; offer it again later */
   ZOVORURE_TYPE_REFUSED = -4 /* input of type ZOVORURE_FRAME_RESERVED */
 };
@@ -179,9 +180,10 @@ ZOVORURE_API int ZOVORURE_SetDDrawParam(uint32_t value);
 /*
  * Gets every picture once, in the order of showing: as soon as it is decoded, which is shortly before it is shown. In
  * I-frame play, fast play and backward play, and for the pictures decoded right after them, it gets each picture when
- * it is shown instead, since such play drops the pictures decoded ahead when it goes on from the one on screen.
- * Pictures that are decoded once more only to go on from the picture on screen don't reach it again; those of a seek
- * or a step back do.
+ * it is shown instead, since such play drops the pictures decoded ahead when it goes on from the one on screen. So it
+ * does while the callback takes longer than a picture lasts: play then leaves out the pictures that it can't take (see
+ * "Display"), and those don't reach it. Pictures that are decoded once more only to go on from the picture on screen
+ * don't reach it again; those of a seek or a step back do.
  *
  * The planes are 8-bit 4:2:0, whatever the stream holds: U and V have half the width and half the height, rounded up,
  * and share one stride. Strides are in bytes. The planes are the decoder's own, so read them and never write (they
@@ -257,7 +259,12 @@ enum { ZOVORURE_ANCHOR_TOP = 0 /* down from the top edge */, ZOVORURE_ANCHOR_BOT
 /* The two callbacks below run for every draw, refreshes included, also without a window. They run on the thread that
  * draws, which is the player's own or the one that asked for a step or a refresh; or, when that one finds another
  * thread drawing, that other thread, which draws each picture in turn. They may change the window, colour, text,
- * mirror, zoom and pan of their player, and must not stop or close it. */
+ * mirror, zoom and pan of their player, and must not stop or close it.
+ *
+ * Play keeps the pace of the stamps whatever a draw costs. While the draws, with these callbacks and a DecCallBack that
+ * runs in them, take longer than the pictures last, play leaves out each picture that comes a whole picture's time
+ * late and shows the next in its place: live play keeps its delay, a file its time, and the sound stays with the
+ * picture on screen. The pictures left out are not drawn. Single steps leave nothing out. */
 
 /* Before a draw: the picture as it was decoded, as `size` bytes of Y, U and V planes without gaps. U and V have half
  * the width and height. Its stamp comes in two halves. */
@@ -310,7 +317,13 @@ typedef void (*DisplayCallBack)(HWND window, uint32_t width, uint32_t height, ui
  *   track has; it is refused when that is stereo, or at a rate that no ZOVORURE_AUDIO_AAC_... has.
  * - A user-data frame with an NMEA 0183 RMC or GGA fix becomes a line of text, shown from the last picture on. Other
  *   user data is dropped, with result 0.
- * - It can be played only after ZOVORURE_CloseWriter has succeeded. */
+ * - While it is written, it plays up to its last fragment: the pictures, sound and text of less than a second of media
+ *   go into the file, and are then made part of a fragment. So a file whose writing process dies, or whose last write a
+ *   power failure tears, plays every picture and its sound up to a second of media before that, whatever the distance
+ *   between I-frames; what came later is lost. A fragment is not forced to the disk, so a power failure also costs what
+ *   the system had not yet stored. Sound whose format comes after the first fragment is only in the closed file.
+ * - Once ZOVORURE_CloseWriter has succeeded, it is a plain MP4 file with every frame. Each step of the close leaves a
+ *   file that plays all that the fragments hold, or the finished file. */
 
 typedef struct ZOVORURE_Writer ZOVORURE_Writer;
 typedef struct ZOVORURE_Reader ZOVORURE_Reader;
@@ -323,7 +336,8 @@ typedef struct RecFileSummary {
 } RecFileSummary;
 
 /* Starts a recording, in place of any file of that name. A name that ends in ".mp4", in any case, gives an MP4 file,
- * and every other a native recording. 0 with the handle in `*writer`, or -1. */
+ * and every other a native recording. 0 with the handle in `*writer`, or -1. An MP4 file that is cut off, by the death
+ * of the process or a power failure, plays up to a second of media before the cut (see above). */
 ZOVORURE_API int ZOVORURE_OpenWriter(ZOVORURE_Writer** writer, const char* path);
 ZOVORURE_API int ZOVORURE_OpenWriterW(ZOVORURE_Writer** writer, const wchar_t* path);
 
@@ -362,8 +376,8 @@ ZOVORURE_API int ZOVORURE_WriteFrame(ZOVORURE_Writer* writer, const void* data, 
                                      uint64_t stamp, uint32_t* payload_position, uint32_t* end_position);
 
 /* Finishes the file and frees the handle, whatever the result. -1 when the file could not be finished; a native
- * recording then lacks its index, and its frames can still be read. -1 too when an MP4 recording lost a frame that
- * waited, and the file plays without it. */
+ * recording then lacks its index, and its frames can still be read, and an MP4 recording plays what its fragments hold,
+ * all but its last second. -1 too when an MP4 recording lost a frame that waited, and the file plays without it. */
 ZOVORURE_API int ZOVORURE_CloseWriter(ZOVORURE_Writer* writer);
 
 /* Opens a native recording, whatever its name. 0 with the handle in `*reader`; -1 for a file that is missing, is no
@@ -803,8 +817,9 @@ ZOVORURE_API int ZOVORURE_CloseStream(PlayHandle* handle);
  * even during a pause. Not from a callback. */
 ZOVORURE_API int ZOVORURE_ResetStream(PlayHandle* handle);
 
-/* `mode` is ZOVORURE_STREAM_...; any other value counts as ZOVORURE_STREAM_LIVE. What the temporary file held is gone.
- * Not from a callback. */
+/* `mode` is ZOVORURE_STREAM_...; any other value counts as ZOVORURE_STREAM_LIVE. What the temporary file held is gone,
+ * also when ZOVORURE_STREAM_TEMP_FILE is set again. The live or direct mode in force, set again, changes nothing. Not
+ * from a callback. */
 ZOVORURE_API int ZOVORURE_SetStreamMode(PlayHandle* handle, uint32_t mode);
 
 /* The delays of ZOVORURE_STREAM_LIVE, at first [CONFIG] VideoMinDelay and VideoMaxDelay (2000 and 6000): play starts,
@@ -851,7 +866,9 @@ ZOVORURE_API int ZOVORURE_SeekIFramStamp(PlayHandle* handle, uint64_t stamp);
  * I-frame before the picture on screen (`backward`). -1 when there is none. Not from a callback. */
 ZOVORURE_API int ZOVORURE_PlayOneFrameData(PlayHandle* handle, uint32_t backward, uint32_t i_frames_only);
 
-/* Records whole frames from the next I-frame on, to an MP4 file for a ".mp4" name and a native one otherwise.
+/* Records whole frames from the next I-frame on, to an MP4 file for a ".mp4" name and a native one otherwise. A file
+ * that is cut off keeps its frames: a native one all that was written, an MP4 one all up to a second of media before
+ * the cut (see Recordings).
  * `path_kind` is ZOVORURE_PATH_... Frames are recorded as they arrive, each once and in the order of arrival, from any
  * number of threads: one that a full queue refuses is recorded then, and not when the host offers it again (the same
  * type, stamp and bytes), even after frames of other media, nor in a recording started meanwhile. A host sends the
@@ -864,20 +881,40 @@ ZOVORURE_API int ZOVORURE_PlayOneFrameData(PlayHandle* handle, uint32_t backward
  * parameters) differs from the one that the recording began with, and a picture or user-data frame that can't be
  * written end the recording; the same attributes again, as a camera sends them at each reconnection, change nothing.
  * A piece of sound that can't be written, as when it is damaged, is left out and the recording goes on, and
- * ZOVORURE_StopPlayRecord then gives 1. An MP4 file needs its StreamAttr before its first I-frame. 0 when a recording
- * runs afterwards, 1 when none does. */
+ * ZOVORURE_StopPlayRecord then gives ZOVORURE_FRAMES_LOST; unless the player had refused it, and it is written when
+ * the host offers it again. An MP4 file needs its StreamAttr before its first I-frame.
+ *
+ * Each recording writes on a thread of its own: the input call only copies the frame into the recording's queue, so
+ * a disk that is slow for a while holds up neither input nor play. A disk that falls behind by more than the queue
+ * holds, 4 seconds or 8 MiB of frames, ends the recording as a write that fails does: what was taken before is written,
+ * and GetPlayRecordStatus says 1 from then on. When the disk refuses the close of a recording that ended, its thread
+ * tries the close again, after waits that grow from a quarter of a second to eight seconds, until it is finished or
+ * the recording is stopped. Opening the file happens in this call. 0 when a recording runs afterwards, 1 when none
+ * does, and always 1 while the stream isn't open. */
 ZOVORURE_API int ZOVORURE_StartPlayRecord(PlayHandle* handle, const void* path, uint32_t path_kind);
 
-/* Finishes the file. 1 when no recording ran, when its file could not be finished, or when the recording lost a frame
- * that could not be written. */
+/* Returns once the file is finished: every frame taken is written, and the close with them. When the disk still
+ * refuses the close, this makes a last attempt and gives it up, keeping what was written. It also reports a recording
+ * that ended by itself (a write that failed, a disk that fell behind, a reset, another StreamAttr,
+ * ZOVORURE_CloseStream) and lost frames, once; ZOVORURE_StartPlayRecord forgets that.
+ * - 0: the file is finished, with every frame taken.
+ * - ZOVORURE_FRAMES_LOST: kept up to here. The file holds at least its first picture, and all that was written: every
+ *   frame taken but the pieces of sound that couldn't be written, or up to where the recording ended by itself. A
+ *   native file whose close couldn't be finished lacks its index table, which readers rebuild from the records; an
+ *   MP4 one plays what its fragments hold, all but the last second at most.
+ * - 1: nothing kept. No recording ran since the last stop, or not one picture of it could be written. */
 ZOVORURE_API int ZOVORURE_StopPlayRecord(PlayHandle* handle);
 
-/* 0 while a recording runs, 1 when none does. */
+/* 0 while a recording runs, ZOVORURE_FRAMES_LOST while one runs that has lost frames, 1 when none runs (also after a
+ * recording ended by itself, which ZOVORURE_StopPlayRecord then reports). */
 ZOVORURE_API int ZOVORURE_GetPlayRecordStatus(PlayHandle* handle);
 
 /* ---- Controls of both kinds of player ---- */
 
-/* Nonzero pauses picture and sound, 0 resumes. */
+/* Nonzero pauses picture and sound, 0 resumes. A player that isn't paused goes on at its pace when told to resume: a
+ * window may apply its state as often as it likes. The same holds for the other controls given the value in force
+ * (ZOVORURE_SetPlayRate, ZOVORURE_SetPlayIFrame, ZOVORURE_SetDelayTime, ZOVORURE_PlaySound while the sound plays) and
+ * for ZOVORURE_FlashWnd. */
 ZOVORURE_API int ZOVORURE_Pause(PlayHandle* handle, uint32_t pause);
 
 /* 0 is normal. N > 0 is N times as fast, and from 5 on only I-frames are shown; N < 0 is 2 |N| times as slow. A rate

@@ -94,4 +94,8 @@ bool File::Truncate(uint64_t size) {
   return TEMP_FAILURE_RETRY(ftruncate(descriptor_, size)) == 0;
 }
 
+bool File::Sync() {
+  return TEMP_FAILURE_RETRY(fdatasync(descriptor_)) == 0;
+}
+
 }  // namespace davoravevor

@@ -50,6 +50,8 @@ class File {
   std::optional<uint64_t> Size() const;
   // Cuts the file, or lengthens it with zeros.
   bool Truncate(uint64_t size);
+  // Returns once what was written is on the disk, so that a power failure can't lose it or what is written later alone.
+  bool Sync();
 
  private:
   explicit File(int descriptor) : descriptor_(descriptor) {}

@@ -6,8 +6,17 @@
 
 #include "platform/mp4_boxes.h"
 
-// The file holds a file type box, a free box, the media data and the movie box. The free box leaves room for the media
-// data's header to grow to 64 bits when it passes 4 GiB. Times in the movie box take 64 bits where 32 don't hold them.
+// A finished file holds a file type box, a free box, the media data and the movie box. Times in the movie box take 64
+// bits where 32 don't hold them.
+//
+// While it is written, the file type box is followed by two free boxes, of 8 and 16 bytes, and then by fragments. Each
+// fragment is a free box, a media data box with the samples, and a movie fragment box that indexes them; before the
+// first of those stands the movie box of the fragments, which has no samples of its own. A fragment is written hidden:
+// its free box reaches to the end of the file until the fragment's index and the size of its media data stand, and
+// then one byte makes it 8 bytes long. The close writes the movie box behind the last fragment as a free box, names it
+// movie box, lets the first free box hide the second, writes the media data's header in place of the second, which
+// makes all the fragments part of the media data, and lets the first free box shrink again. Each step but the first
+// writes one byte or one header, and each leaves a file that plays: as fragments, and after the last as a plain movie.
 namespace davoravevor {
 namespace {
 
@@ -26,6 +35,14 @@ constexpr std::array<uint32_t, 9> kIdentity = {0x10000, 0, 0, 0, 0x10000, 0, 0, 
 int64_t Rescale(int64_t value, int64_t from, int64_t to) {
   return (value * to + from / 2) / from;
 }
+
+// A fragment's free box, that reaches to the end of the file, and room for the header of its media data.
+constexpr std::array<uint8_t, 16> kFragmentHead = {0, 0, 0, 0, 'f', 'r', 'e', 'e'};
+constexpr uint8_t kCoveringFree = 24;  // the size of the first free box while the second is written
+
+// The sample flags of a key sample, and of one that depends on others.
+constexpr uint32_t kKeySample = 0x02000000;
+constexpr uint32_t kDependentSample = 0x01010000;
 
 }  // namespace
 
@@ -71,11 +88,12 @@ std::vector<uint8_t> Descriptor(uint8_t tag, std::vector<uint8_t> body) {
   return body;
 }
 
-std::vector<uint8_t> StreamDescriptor(const AacConfig& config, const Mp4TrackIndex& index, uint32_t track_id) {
-  std::vector<uint8_t> decoder = {0x40, 0x05 << 2 | 1};  // MPEG-4 audio, an audio stream
-  AppendBigEndian(decoder, index.largest_sample(), 3);   // the buffer
-  AppendBigEndian(decoder, index.peak_bit_rate(), 4);
-  AppendBigEndian(decoder, index.average_bit_rate(), 4);
+// Without an index, before the samples are known, the buffer and the bit rates are 0.
+std::vector<uint8_t> StreamDescriptor(const AacConfig& config, const Mp4TrackIndex* index, uint32_t track_id) {
+  std::vector<uint8_t> decoder = {0x40, 0x05 << 2 | 1};              // MPEG-4 audio, an audio stream
+  AppendBigEndian(decoder, index ? index->largest_sample() : 0, 3);  // the buffer
+  AppendBigEndian(decoder, index ? index->peak_bit_rate() : 0, 4);
+  AppendBigEndian(decoder, index ? index->average_bit_rate() : 0, 4);
   Append(decoder, Descriptor(0x05, {config.bytes.begin(), config.bytes.end()}));
 
   std::vector<uint8_t> stream;
@@ -86,7 +104,7 @@ std::vector<uint8_t> StreamDescriptor(const AacConfig& config, const Mp4TrackInd
   return Descriptor(0x03, std::move(stream));
 }
 
-void WriteAudioEntry(Mp4Boxes& boxes, const AacConfig& config, const Mp4TrackIndex& index, uint32_t track_id) {
+void WriteAudioEntry(Mp4Boxes& boxes, const AacConfig& config, const Mp4TrackIndex* index, uint32_t track_id) {
   boxes.Begin("mp4a");
   boxes.Zeros(6);
   boxes.U16(1);  // the data reference
@@ -170,8 +188,9 @@ bool Mp4Container::Begin(const Mp4VideoFormat& video) {
   free_at_ = boxes.position();
   boxes.Begin("free");
   boxes.End();
-  boxes.U32(0);  // the media data, whose size comes at the close
-  boxes.Type("mdat");
+  boxes.Begin("free");  // where the media data's header goes at the close, with 64 bits of size if need be
+  boxes.Zeros(8);
+  boxes.End();
   if (!boxes.Flush()) return false;
 
   video_ = video;
@@ -201,17 +220,153 @@ bool Mp4Container::Write(Track track, Bytes sample, int64_t time, int64_t durati
   if (!index->empty() && (decoded <= last || decoded - last > kMaxStep)) return false;
   if (duration <= 0 || duration > kMaxStep) return false;
 
-  if (!file_.WriteAt(position_, sample)) {
-    // What stands of it is overwritten by the next sample, or cut at the close.
+  const int64_t ticks = Rescale(decoded, index->scale(), kVideoScale);
+  if (fragment_at_ && ticks - fragment_start_ >= kFragmentTicks) EndFragment(false);  // else the fragment grows
+  const bool begins_fragment = !fragment_at_;
+  const uint64_t offset = position_ + (begins_fragment ? kFragmentHead.size() : 0);
+  if (!(begins_fragment ? file_.WriteAt(position_, {kFragmentHead, sample}) : file_.WriteAt(position_, sample))) {
+    // What stands of it is overwritten by the next sample, or cut at the close; the fragment hides it meanwhile.
     return false;
   }
-  index->Add(position_, static_cast<uint32_t>(sample.size()), decoded, time, key, duration);
-  position_ += sample.size();
+  if (begins_fragment) {
+    fragment_at_ = position_;
+    fragment_start_ = ticks;
+  }
+  const auto size = static_cast<uint32_t>(sample.size());
+  index->Add(offset, size, decoded, time, key, duration);
+  AddToFragment(track,
+                {.offset = offset, .size = size, .decoded = decoded, .duration = duration, .delay = delay, .key = key});
+  position_ = offset + size;
   return true;
 }
 
+void Mp4Container::AddToFragment(Track track, const FragmentSample& sample) {
+  TrackFragment& fragment = FragmentOf(track);
+  if (fragment.last) {
+    fragment.last->duration = sample.decoded - fragment.last->decoded;
+    fragment.samples.push_back(*fragment.last);
+  }
+  fragment.last = sample;
+}
+
+// Of the tracks in the fragments' movie box, those samples that lie from their track's origin on.
+bool Mp4Container::EndFragment(bool last) {
+  if (last) {
+    for (TrackFragment& fragment : fragments_) {
+      if (fragment.last) fragment.samples.push_back(*std::exchange(fragment.last, std::nullopt));
+    }
+  }
+  const bool any =
+      std::ranges::any_of(fragments_, [](const TrackFragment& fragment) { return !fragment.samples.empty(); });
+  if (!any) return true;
+  if (!fragment_at_) {
+    if (!file_.WriteAt(position_, kFragmentHead)) return false;
+    fragment_at_ = position_;
+    position_ += kFragmentHead.size();
+  }
+
+  Mp4Boxes boxes(file_, position_);
+  if (fragments_written_ == 0) WriteFragmentMovie(boxes);
+  WriteFragment(boxes);
+  std::vector<uint8_t> header;
+  AppendBigEndian(header, position_ - (*fragment_at_ + 8), 4);
+  AppendBigEndian(header, Mp4Boxes::TypeOf("mdat"), 4);
+  if (!boxes.Flush() || !file_.WriteAt(*fragment_at_ + 8, header) || !WriteByte(*fragment_at_ + 3, 8)) return false;
+
+  ++fragments_written_;
+  position_ = boxes.position();
+  fragment_at_.reset();
+  for (TrackFragment& fragment : fragments_) fragment.samples.clear();
+  return true;
+}
+
+// The fragments' movie box describes the tracks whose formats are known, without samples. A track's media time counts
+// from its origin, which lies before its first sample, and its edit shows it from time 0.
+void Mp4Container::WriteFragmentMovie(Mp4Boxes& boxes) {
+  const auto& video = IndexOf(Track::kVideo);
+  FragmentOf(Track::kVideo).origin = video && !video->empty() ? std::min<int64_t>(video->first_decoded(), 0) : 0;
+  FragmentOf(Track::kAudio).origin = audio_ ? -static_cast<int64_t>(audio_->rate()) : 0;  // a second of lead-in
+  for (const Track track : {Track::kVideo, Track::kAudio, Track::kText})
+    FragmentOf(track).in_movie = IndexOf(track).has_value();
+
+  boxes.Begin("moov");
+  boxes.BeginFull("mvhd", 0);
+  boxes.Zeros(8);  // made, changed
+  boxes.U32(kVideoScale);
+  boxes.U32(0);  // the length, which the fragments give
+  boxes.U32(0x10000);
+  boxes.U16(0x100);
+  boxes.Zeros(10);
+  WriteMatrix(boxes);
+  boxes.Zeros(24);
+  boxes.U32(4);
+  boxes.End();
+  for (const Track track : {Track::kVideo, Track::kAudio, Track::kText}) {
+    const TrackFragment& fragment = FragmentOf(track);
+    if (!fragment.in_movie) continue;
+    WriteTrack(boxes, track, nullptr, {.empty = 0, .media_time = -fragment.origin, .shown = 0},
+               static_cast<uint32_t>(track) + 1);
+  }
+  boxes.Begin("mvex");
+  for (const Track track : {Track::kVideo, Track::kAudio, Track::kText}) {
+    if (!FragmentOf(track).in_movie) continue;
+    boxes.BeginFull("trex", 0);
+    boxes.U32(static_cast<uint32_t>(track) + 1);
+    boxes.U32(1);  // the only sample description
+    boxes.Zeros(12);
+    boxes.End();
+  }
+  boxes.End();
+  boxes.End();
+}
+
+// Each track's samples in runs that lie back to back, with their places from the track's first one.
+void Mp4Container::WriteFragment(Mp4Boxes& boxes) {
+  boxes.Begin("moof");
+  boxes.BeginFull("mfhd", 0);
+  boxes.U32(fragments_written_ + 1);
+  boxes.End();
+  for (const Track track : {Track::kVideo, Track::kAudio, Track::kText}) {
+    const TrackFragment& fragment = FragmentOf(track);
+    const auto first = std::ranges::find_if(
+        fragment.samples, [&](const FragmentSample& sample) { return sample.decoded >= fragment.origin; });
+    if (!fragment.in_movie || first == fragment.samples.end()) continue;
+    const std::span<const FragmentSample> samples(first, fragment.samples.end());
+    const bool delays = std::ranges::any_of(samples, [](const FragmentSample& sample) { return sample.delay != 0; });
+    boxes.Begin("traf");
+    boxes.BeginFull("tfhd", 0, 0x01);  // with the offset that the runs count from
+    boxes.U32(static_cast<uint32_t>(track) + 1);
+    boxes.U64(samples.front().offset);
+    boxes.End();
+    boxes.BeginFull("tfdt", 1);
+    boxes.U64(static_cast<uint64_t>(samples.front().decoded - fragment.origin));
+    boxes.End();
+    for (size_t begin = 0, end = 0; begin < samples.size(); begin = end) {
+      for (end = begin + 1;
+           end < samples.size() && samples[end].offset == samples[end - 1].offset + samples[end - 1].size;)
+        ++end;
+      boxes.BeginFull("trun", 1, 0x301 | 0x400 | (delays ? 0x800 : 0));
+      boxes.U32(static_cast<uint32_t>(end - begin));
+      boxes.U32(static_cast<uint32_t>(samples[begin].offset - samples.front().offset));
+      for (size_t i = begin; i < end; ++i) {
+        boxes.U32(static_cast<uint32_t>(samples[i].duration));
+        boxes.U32(samples[i].size);
+        boxes.U32(samples[i].key ? kKeySample : kDependentSample);
+        if (delays) boxes.U32(static_cast<uint32_t>(samples[i].delay));
+      }
+      boxes.End();
+    }
+    boxes.End();
+  }
+  boxes.End();
+}
+
+bool Mp4Container::WriteByte(uint64_t at, uint8_t value) {
+  return file_.WriteAt(at, Bytes(&value, 1));
+}
+
 bool Mp4Container::SetTag(const std::string& name, const std::string& value) {
-  if (state_ == State::kEnded || name.empty()) return false;
+  if (state_ == State::kClosing || state_ == State::kEnded || name.empty()) return false;
   const auto same = std::ranges::find(tags_, name, &std::pair<std::string, std::string>::first);
   if (same != tags_.end()) {
     same->second = value;
@@ -224,24 +379,58 @@ bool Mp4Container::SetTag(const std::string& name, const std::string& value) {
 bool Mp4Container::Finish() {
   // Without a picture there is still a well-formed movie, of no tracks.
   if (state_ == State::kCreated) Begin({.width = 1, .height = 1, .configuration = {}});
-  bool written = state_ == State::kWriting;
-  state_ = State::kEnded;
-  if (written) written = file_.Truncate(position_) && WriteMovie();
-  return file_.Close() && written;
+  if (state_ == State::kWriting) state_ = State::kClosing;
+  if (state_ == State::kClosing) {
+    if (!Close()) return false;
+    state_ = State::kEnded;
+    finished_ = true;
+  }
+  if (file_.IsOpen()) finished_ = file_.Close() && finished_;
+  return finished_;
 }
 
-bool Mp4Container::WriteMovie() {
-  const uint64_t media = position_ - (free_at_ + 8);
-  Mp4Boxes head(file_, media <= UINT32_MAX ? free_at_ + 8 : free_at_);
-  if (media <= UINT32_MAX) {
-    head.U32(static_cast<uint32_t>(media));
-  } else {
-    head.U32(1);
-    head.Type("mdat");
-    head.U64(position_ - free_at_);
+// Each step is done once it has succeeded, and the data that a header makes visible is on the disk before it.
+bool Mp4Container::Close() {
+  if (closing_ == Closing::kFragment) {
+    if (!EndFragment(true)) return false;
+    closing_ = Closing::kMovie;
   }
-  if (!head.Flush()) return false;
+  if (closing_ == Closing::kMovie) {
+    movie_at_ = position_;
+    if (!file_.Truncate(position_) || !WriteMovie() || !file_.Sync()) {
+      file_.Truncate(position_);  // what stands of it is of no use, and takes room
+      return false;
+    }
+    closing_ = Closing::kNamed;
+  }
+  if (closing_ == Closing::kNamed) {
+    std::vector<uint8_t> type;
+    AppendBigEndian(type, Mp4Boxes::TypeOf("moov"), 4);
+    if (!file_.WriteAt(movie_at_ + 4, type) || !file_.Sync()) return false;
+    closing_ = Closing::kCovered;
+  }
+  if (closing_ == Closing::kCovered) {
+    if (!WriteByte(free_at_ + 3, kCoveringFree)) return false;
+    closing_ = Closing::kHeader;
+  }
+  if (closing_ == Closing::kHeader) {
+    const uint64_t media = movie_at_ - (free_at_ + 8);
+    std::vector<uint8_t> header;
+    AppendBigEndian(header, media <= UINT32_MAX ? media : 1, 4);
+    AppendBigEndian(header, Mp4Boxes::TypeOf("mdat"), 4);
+    if (media > UINT32_MAX) AppendBigEndian(header, media, 8);
+    if (!file_.WriteAt(free_at_ + 8, header) || !file_.Sync()) return false;
+    closing_ = Closing::kUncovered;
+  }
+  if (closing_ == Closing::kUncovered) {
+    if (!WriteByte(free_at_ + 3, 8) || !file_.Sync()) return false;
+    closing_ = Closing::kDone;
+  }
+  return true;
+}
 
+// As a free box, which the close then names.
+bool Mp4Container::WriteMovie() {
   struct Used {
     Track track;
     const Mp4TrackIndex& index;
@@ -257,7 +446,7 @@ bool Mp4Container::WriteMovie() {
   }
 
   Mp4Boxes boxes(file_, position_);
-  boxes.Begin("moov");
+  boxes.Begin("free");
   const bool wide = length > UINT32_MAX;
   boxes.BeginFull("mvhd", wide);
   boxes.Sized(wide, 0);  // made
@@ -272,13 +461,14 @@ bool Mp4Container::WriteMovie() {
   boxes.U32(static_cast<uint32_t>(used.size() + 1));  // the next track's number
   boxes.End();
 
-  for (uint32_t id = 1; const Used& track : used) WriteTrack(boxes, track.track, track.index, track.edit, id++);
+  for (uint32_t id = 1; const Used& track : used) WriteTrack(boxes, track.track, &track.index, track.edit, id++);
   WriteTags(boxes);
   boxes.End();
   return boxes.Flush();
 }
 
-void Mp4Container::WriteTrack(Mp4Boxes& boxes, Track track, const Mp4TrackIndex& index, const Edit& edit,
+// Without an index, the track of the fragments' movie box, whose tables are empty.
+void Mp4Container::WriteTrack(Mp4Boxes& boxes, Track track, const Mp4TrackIndex* index, const Edit& edit,
                               uint32_t id) const {
   const bool video = track == Track::kVideo;
   const bool audio = track == Track::kAudio;
@@ -317,12 +507,13 @@ void Mp4Container::WriteTrack(Mp4Boxes& boxes, Track track, const Mp4TrackIndex&
   boxes.End();
 
   boxes.Begin("mdia");
-  const bool wide_media = index.length() > UINT32_MAX;
+  const int64_t media_length = index ? index->length() : 0;
+  const bool wide_media = media_length > UINT32_MAX;
   boxes.BeginFull("mdhd", wide_media);
   boxes.Sized(wide_media, 0);  // made
   boxes.Sized(wide_media, 0);  // changed
-  boxes.U32(index.scale());
-  boxes.Sized(wide_media, static_cast<uint64_t>(index.length()));
+  boxes.U32(IndexOf(track)->scale());
+  boxes.Sized(wide_media, static_cast<uint64_t>(media_length));
   boxes.U16(kUndetermined);
   boxes.U16(0);
   boxes.End();
@@ -364,8 +555,19 @@ void Mp4Container::WriteTrack(Mp4Boxes& boxes, Track track, const Mp4TrackIndex&
     WriteTextEntry(boxes);
   }
   boxes.End();
-  index.WriteTables(boxes);
-  if (audio) WritePreRoll(boxes, index.samples());
+  if (index) {
+    index->WriteTables(boxes);
+    if (audio) WritePreRoll(boxes, index->samples());
+  } else {
+    for (const std::string_view table : {"stts", "stsc", "stco"}) {
+      boxes.BeginFull(table, 0);
+      boxes.U32(0);
+      boxes.End();
+    }
+    boxes.BeginFull("stsz", 0);
+    boxes.Zeros(8);
+    boxes.End();
+  }
   boxes.End();
   boxes.End();
   boxes.End();

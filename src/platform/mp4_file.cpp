@@ -121,14 +121,18 @@ bool Mp4File::WriteShownText(int64_t end_ms) {
 }
 
 bool Mp4File::Finish() {
-  if (!finished_) {
+  if (!flushed_) {
     while (!waiting_times_.empty()) ShowNext();
     const bool pictures_written = WriteShown();
     const int64_t end_ms = (last_video_ticks_ + picture_ticks_) * 1000 / Mp4Container::kVideoScale;
     const bool written = !has_text_ || WriteShownText(std::max(end_ms, shown_since_ms_ + 1));
-    finished_ = container_->Finish() && written && pictures_written;
+    flushed_ = written && pictures_written;
   }
-  return *finished_;
+  if (!closed_) {
+    indexed_ = container_->Finish();
+    closed_ = indexed_ || !container_->CanFinish();
+  }
+  return indexed_ && *flushed_;
 }
 
 }  // namespace davoravevor

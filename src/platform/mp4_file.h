@@ -51,8 +51,12 @@ class Mp4File {
 
   bool SetTag(const std::string& name, const std::string& value) { return container_->SetTag(name, value); }
 
-  // Writes what waits, and the index. False when any of that fails. Later calls change nothing and give the same.
+  // Writes what waits, and the index. False when any of that fails. While the index isn't written, a later call tries
+  // it again (the file plays what its fragments hold meanwhile); once it is, later calls change nothing and give the
+  // same.
   bool Finish();
+  // After a call of Finish, whether the index is written, or can't be.
+  bool closed() const { return closed_; }
 
  private:
   // A picture waits for its time, and then for those before it in decoding order.
@@ -67,14 +71,16 @@ class Mp4File {
   static constexpr size_t kMaxHeld = 2 * kMaxReorderDepth;
   static constexpr size_t kShownTimes = 2 * kMaxHeld;
 
-  bool Takes(int64_t time) const { return picture_ticks_ > 0 && !finished_ && time >= -kMaxTime && time <= kMaxTime; }
+  bool Takes(int64_t time) const { return picture_ticks_ > 0 && !flushed_ && time >= -kMaxTime && time <= kMaxTime; }
   void ShowNext();
   void Show(HeldPicture& picture);
   bool WriteShown();
   bool WriteShownText(int64_t end_ms);
 
   const std::unique_ptr<Mp4Container> container_;
-  std::optional<bool> finished_;
+  std::optional<bool> flushed_;  // whether what waited was written, once the close began
+  bool closed_ = false;
+  bool indexed_ = false;
 
   Mp4Video video_;
   int64_t picture_ticks_ = 0;  // 0 without a video track

@@ -3,6 +3,8 @@
 #include "player/base_player.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "foundation/guarded.h"
 #include "foundation/tick.h"
@@ -74,8 +76,24 @@ std::optional<uint32_t> CBasePlayer::GetFrameInterval() const {
 
 uint32_t CBasePlayer::DisplayWhenDue(uint32_t interval_ms) {
   uint32_t wait_ms = 0;
-  if (clock_.IsTimeToPlay(interval_ms, &wait_ms)) DisplayNextPicture();
+  if (clock_.IsTimeToPlay(interval_ms, &wait_ms) && !LeaveOutLatePicture(interval_ms)) DisplayNextPicture();
   return wait_ms;
+}
+
+bool CBasePlayer::LeaveOutLatePicture(uint32_t interval_ms) {
+  if (draw_ms_ <= interval_ms || clock_.GetLateness() < interval_ms) return false;
+  // The picture that is to be shown in its place is on its way: decoding takes less than a picture's time.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(interval_ms);
+  const auto more_to_come = [this] { return video_queue_.GetFrameNum() > 0 || decoding_; };
+  while (pictures_.GetCount() < 2 && more_to_come() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (pictures_.GetCount() < 2) return false;
+  const std::optional<uint64_t> stamp = pictures_.PeekNextStamp();
+  pictures_.Pop();
+  decode_thread_.Wake();
+  OnPictureShown(*stamp);  // play has passed it, and its sound is heard
+  return true;
 }
 
 bool CBasePlayer::DisplayNextPicture() {

@@ -135,6 +135,11 @@ class CBasePlayer {
   bool DisplayNextPicture() REQUIRES(play_lock_);
   // A PlayStep's result: shows the next picture if it is due `interval_ms` after the last.
   uint32_t DisplayWhenDue(uint32_t interval_ms) REQUIRES(play_lock_);
+  // For the picture that has come due, `interval_ms` after the one before. While the host takes longer over a picture
+  // than the pictures last, it can't be shown them all: one that comes a whole interval late is passed without being
+  // drawn, when another waits behind it, so that play keeps the pace of its stamps and the sound stays with it. True
+  // when it was.
+  bool LeaveOutLatePicture(uint32_t interval_ms) REQUIRES(play_lock_);
 
   // Stepping (base_player_step.cpp)
   // Drops the pictures waiting and what the decoder holds; decoding goes on at an I-frame. With `replays_shown` the
@@ -289,6 +294,8 @@ class CBasePlayer {
   HostCallback<DecCBExCallBack> on_display_input_;
 
   std::atomic<HWND> window_ = 0;
+  std::atomic<uint32_t> draw_ms_ = 0;  // what the host's recent draws took, with its callbacks, on average
+  std::atomic<uint32_t> hand_ms_ = 0;  // the same for the decoded-picture callback alone
   uint32_t last_draw_tick_ GUARDED_BY(play_lock_) = 0;
   std::atomic<bool> refresh_pending_ = false;
 
@@ -306,6 +313,7 @@ class CBasePlayer {
   std::optional<uint64_t> handed_up_to_ GUARDED_BY(video_decoder_lock_);  // stamp of the last picture handed over
   bool replays_handed_ GUARDED_BY(video_decoder_lock_) = false;   // decoding goes over pictures that the host has had
   bool hand_when_shown_ GUARDED_BY(video_decoder_lock_) = false;  // for the picture that the decoder has just made
+  uint64_t last_decoded_stamp_ GUARDED_BY(video_decoder_lock_) = 0;
   ShownLater shown_later_ GUARDED_BY(video_decoder_lock_);
   std::atomic<bool> has_shown_later_ = false;
   std::atomic<bool> awaiting_picture_ = false;  // a step or a seek waits for its picture

@@ -130,8 +130,11 @@ bool CBasePlayer::IsToHandNow(uint64_t stamp) {
     if (handed_up_to_ && stamp <= *handed_up_to_) return false;
     replays_handed_ = false;
   }
+  // A host that takes longer over a picture than the pictures last gets them as they are shown, so that play may leave
+  // out those that it can't take.
+  const uint32_t interval_ms = PlayClock::CalcNormalInterval(std::exchange(last_decoded_stamp_, stamp), stamp);
   hand_when_shown_ = i_frames_only_ || clock_.IsFastPlay() || MayGoBack() || awaiting_picture_ ||
-                     !shown_later_.IsEmpty() || presented_.HasHandsDue();
+                     !shown_later_.IsEmpty() || presented_.HasHandsDue() || hand_ms_ > interval_ms;
   return !hand_when_shown_;
 }
 
@@ -160,15 +163,20 @@ bool CBasePlayer::IsHandedWhenShown(const CVideoDecodeData& picture, uint64_t st
 }
 
 void CBasePlayer::Present(const PresentQueue::Entry& entry) {
+  const uint32_t start = GetTickCount();
   if (entry.hand) HandPicture(entry.picture->GetPlanes(), entry.stamp);
   entry.picture->DrawFrame(&display_);
+  // Averaged over a few draws, so that one slow draw alone leaves nothing out.
+  draw_ms_ = (3 * draw_ms_ + (GetTickCount() - start)) / 4;
 }
 
 void CBasePlayer::HandPicture(const YuvView& planes, uint64_t stamp) {
+  const uint32_t start = GetTickCount();
   // The planes aren't const only so that a host's callback with plain pointers fits; it doesn't write them.
   Thunk<&CBasePlayer::on_picture_, DecCallBack>::Call(
       const_cast<uint8_t*>(planes.y), planes.y_stride, const_cast<uint8_t*>(planes.u), const_cast<uint8_t*>(planes.v),
       planes.uv_stride, planes.size.width, planes.size.height, stamp, 0, this);
+  hand_ms_ = (3 * hand_ms_ + (GetTickCount() - start)) / 4;
 }
 
 // The waiting pictures are dropped. Unless decoding goes over the pictures up to the one on screen once more, the next

@@ -29,7 +29,8 @@ uint32_t PtsDiffToMs(uint64_t from, uint64_t to) {
 
 void PlayClock::Pause(bool pause) {
   CAutoLock guard(&lock_);
-  if (!pause) ResetPlayTick();
+  // Only the end of a pause begins an interval: "play" said again to a playing player keeps its pace.
+  if (!pause && paused_) ResetPlayTick();
   paused_ = pause;
 }
 
@@ -73,6 +74,11 @@ bool PlayClock::IsTimeToPlay(uint32_t interval_ms, uint32_t* wait_ms) {
   carry_ = Saturated(passed - interval_ms);
   tick_ = now;
   return true;
+}
+
+uint32_t PlayClock::GetLateness() const {
+  CAutoLock guard(&lock_);
+  return carry_;
 }
 
 void PlayClock::ResetPlayTick() {

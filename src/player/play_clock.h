@@ -41,12 +41,15 @@ class PlayClock {
   // Begins the next interval now, and forgets any lateness.
   void ResetPlayTick();
 
+  // Milliseconds by which the last picture that was due came late.
+  uint32_t GetLateness() const;
+
  private:
   static constexpr int32_t kFastRate = 5;
 
   std::atomic<bool> backward_ = false;
 
-  CMutexLock lock_;
+  mutable CMutexLock lock_;
   std::atomic<bool> paused_ = false;  // written under the lock
   std::atomic<int32_t> rate_ = 0;     // likewise
   uint32_t tick_ GUARDED_BY(lock_) = 0;

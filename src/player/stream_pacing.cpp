@@ -69,6 +69,7 @@ uint32_t CPlayerStream::JitterStep() {
   if (std::exchange(shows_leap_at_once_, false)) return DisplayNextPicture() ? 0 : kInfinite;
   uint32_t wait_ms = 0;
   if (!clock_.IsTimeToPlay(*interval, &wait_ms)) return wait_ms;
+  if (LeaveOutLatePicture(*interval)) return 0;
   DisplayNextPicture();
   if (!i_frames_only_) leaves_out_ = false;
   return 0;

@@ -60,6 +60,7 @@ int CPlayerStream::OpenStream(uint32_t video_queue_bytes, uint32_t draw_option) 
   }
   StartThreads();
   open_ = true;
+  recorder_.Allow(true);
   return ZOVORURE_OK;
 }
 
@@ -68,24 +69,25 @@ int CPlayerStream::CloseStream() {
   CAutoLock control(&control_lock_);
   open_ = false;
   StopThreads();
+  // Not under the play lock: the file may take a while to finish.
+  recorder_.Allow(false);
   const PlayLock::Guard guard(play_lock_);
   running_ = false;
   CloseDecoder();
   store_.Close();
-  recorder_.Stop();
   return ZOVORURE_OK;
 }
 
 int CPlayerStream::ResetStream() {
   if (InCallback()) return ZOVORURE_ERROR;
   CAutoLock control(&control_lock_);
+  recorder_.End();
   const PlayLock::Guard guard(play_lock_);
   Reset();
   return ZOVORURE_OK;
 }
 
 void CPlayerStream::Reset() {
-  recorder_.Stop();
   DropQueued();
   read_ahead_ = {};
   store_.Clear();
@@ -104,7 +106,11 @@ int CPlayerStream::SetStreamMode(uint32_t mode) {
   CAutoLock control(&control_lock_);
   const PlayLock::Guard guard(play_lock_);
   const bool temp_file_mode = mode == ZOVORURE_STREAM_TEMP_FILE;
-  mode_ = temp_file_mode || mode == ZOVORURE_STREAM_DIRECT ? mode : uint32_t{ZOVORURE_STREAM_LIVE};
+  const auto wanted =
+      static_cast<uint8_t>(temp_file_mode || mode == ZOVORURE_STREAM_DIRECT ? mode : uint32_t{ZOVORURE_STREAM_LIVE});
+  // Live or direct play that is told its mode again goes on where it is. The temporary file's mode starts a new file.
+  if (wanted == mode_ && !temp_file_mode) return ZOVORURE_OK;
+  mode_ = wanted;
   buffering_ = true;
   ForgetLeap();
   clock_.ResetPlayTick();
@@ -133,12 +139,18 @@ int CPlayerStream::SetStreamAttr(Bytes block) {
   const QueueSize* size = std::ranges::find(kVideoQueueSizes, setup.resolution, &QueueSize::resolution);
   const bool resize = size != std::end(kVideoQueueSizes) && size->bytes != video_queue_.GetSize();
 
-  const PlayLock::Guard guard(play_lock_);
-  if (ApplyVideoSetup(setup) || resize) Reset();
-  if (resize) {
-    video_queue_.ReAllocFrame(kQueueFrames, size->bytes);
-    Log(kLogTrace, size->log_line, "CPlayerStream::SetStreamAttr");
+  bool reset = false;
+  {
+    const PlayLock::Guard guard(play_lock_);
+    reset = ApplyVideoSetup(setup) || resize;
+    if (reset) Reset();
+    if (resize) {
+      video_queue_.ReAllocFrame(kQueueFrames, size->bytes);
+      Log(kLogTrace, size->log_line, "CPlayerStream::SetStreamAttr");
+    }
   }
+  // The input waits for the control lock, so no frame comes between the reset and the recording's end.
+  if (reset) recorder_.End();
   return ZOVORURE_OK;
 }
 
@@ -180,11 +192,27 @@ int CPlayerStream::StartPlayRecord(const void* path, uint32_t path_kind) {
 }
 
 int CPlayerStream::StopPlayRecord() {
-  return recorder_.Stop() ? ZOVORURE_OK : ZOVORURE_NOT_DONE;
+  switch (recorder_.Stop()) {
+    case StreamRecorder::Outcome::kWhole:
+      return ZOVORURE_OK;
+    case StreamRecorder::Outcome::kFramesLost:
+      return ZOVORURE_FRAMES_LOST;
+    case StreamRecorder::Outcome::kNothing:
+      break;
+  }
+  return ZOVORURE_NOT_DONE;
 }
 
 int CPlayerStream::GetPlayRecordStatus() const {
-  return recorder_.IsRecording() ? ZOVORURE_OK : ZOVORURE_NOT_DONE;
+  switch (recorder_.GetStatus()) {
+    case StreamRecorder::Status::kRecording:
+      return ZOVORURE_OK;
+    case StreamRecorder::Status::kRecordingWithLosses:
+      return ZOVORURE_FRAMES_LOST;
+    case StreamRecorder::Status::kNotRecording:
+      break;
+  }
+  return ZOVORURE_NOT_DONE;
 }
 
 }  // namespace davoravevor

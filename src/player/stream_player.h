@@ -130,7 +130,7 @@ class CPlayerStream final : public CBasePlayer {
   std::vector<uint8_t> read_buffer_ GUARDED_BY(play_lock_);
 
   TempFrameStore store_;
-  StreamRecorder recorder_;
+  StreamRecorder recorder_{false};  // allowed while the stream is open
 };
 
 }  // namespace davoravevor

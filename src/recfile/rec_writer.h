@@ -40,8 +40,14 @@ class CRecWriter {
   // Takes an API code. Frames before the first I-frame, and frames for a closed writer, are dropped, which is no
   // failure. `positions`, if any, is set only when the format has them and the frame was written.
   virtual bool WriteFrame(FrameType type, uint64_t stamp, Bytes payload, RecPositions* positions) = 0;
-  // Finishes the file. It is closed after a failure too, and the writer can be opened again.
+  // Finishes the file. When a step of it fails, as when the disk refuses a write, the writer either closes the file
+  // anyway or, where IsCloseUnfinished then says so, keeps it open: every write made before stays whole in it, frames
+  // are refused, and another call goes on from the step that failed, so that it is finished once the disk takes it. An
+  // open, or the writer's destruction, gives such a close up after one more attempt, keeping what was written. Either
+  // way the writer can be opened again.
   virtual bool CloseWriter() = 0;
+  // After a CloseWriter that failed: whether calling it again may still finish the file.
+  virtual bool IsCloseUnfinished() const { return false; }
 
   // The begin that the file is to state once it is closed. Year 0 fails, and cancels an earlier setting.
   bool SetFileBeginTime(bool enable, uint32_t year, uint32_t month, uint32_t day, int32_t seconds_of_day);

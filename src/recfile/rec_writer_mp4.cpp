@@ -60,6 +60,7 @@ CRecWriterMp4::~CRecWriterMp4() {
 bool CRecWriterMp4::OpenWriter(const std::string& path) {
   CAutoLock guard(&lock_);
   CloseWriter();
+  open_.reset();  // a file that can't be finished keeps what its fragments hold
   auto recording = std::make_unique<Recording>();
   std::error_code error;
   recording->path = std::filesystem::absolute(path, error);  // the kit opens it later, maybe in another working folder
@@ -76,6 +77,7 @@ bool CRecWriterMp4::SetFileHead(Bytes block) {
   CAutoLock guard(&lock_);
   const auto head = ToStreamAttr(block);
   if (!head || !open_) return true;
+  if (open_->closing) return false;
 
   if (!open_->head || open_->head->audio_codec != head->audio_codec) {
     open_->decoder.DecoderHeadEx(*head);
@@ -107,6 +109,7 @@ void CRecWriterMp4::Waiting::Add(const Offered& frame) {
 bool CRecWriterMp4::WriteFrame(FrameType type, uint64_t stamp, Bytes payload, RecPositions* /*positions*/) {
   CAutoLock guard(&lock_);
   if (!open_) return true;
+  if (open_->closing) return false;
   if (open_->settling_stamps.empty() && !IsIFrame(type)) return !open_->first_i_frame_lost;
   const bool fits = payload.size() <= kMaxFrameBytes;
 
@@ -435,22 +438,33 @@ bool CRecWriterMp4::WriteGps(Bytes frame) {
   return open_->use_muxlet ? MuxletWriteGps2File(open_->muxlet.get(), text, ms) : open_->muxer.WriteText(text, ms);
 }
 
+bool CRecWriterMp4::IsCloseUnfinished() const {
+  CAutoLock guard(&lock_);
+  return open_ && open_->closing;
+}
+
 bool CRecWriterMp4::CloseWriter() {
   CAutoLock guard(&lock_);
   if (!open_) return true;
   // Nothing came to say that a waiting stamp was damaged, so it is believed. A frame that fails leaves the rest of the
   // file whole, and the result tells of its loss.
-  if (open_->display_order) GivePictures(0);
-  if (!open_->settling_stamps.empty() && !open_->clock) SettleClock();
-  if (open_->clock && !open_->sound_settled) SettleSound();
-  WriteRun(Mp4Medium::kPictures, Placing::kAtStamp);
-  if (!open_->pending.empty()) open_->waiting_frame_lost = true;
-  WriteRun(Mp4Medium::kSound, Placing::kAtStamp);
-  const bool flushed = EndTranscoder();
+  if (!open_->closing) {
+    if (open_->display_order) GivePictures(0);
+    if (!open_->settling_stamps.empty() && !open_->clock) SettleClock();
+    if (open_->clock && !open_->sound_settled) SettleSound();
+    WriteRun(Mp4Medium::kPictures, Placing::kAtStamp);
+    if (!open_->pending.empty()) open_->waiting_frame_lost = true;
+    WriteRun(Mp4Medium::kSound, Placing::kAtStamp);
+    if (!EndTranscoder()) open_->waiting_frame_lost = true;
+    open_->closing = true;
+  }
   const bool saved = open_->use_muxlet ? MuxletSaveFile(open_->muxlet.get()) : open_->muxer.Close();
+  // A file whose index couldn't be written stays open for another try, and takes no more frames.
+  if (!saved && (open_->use_muxlet ? MuxletFileUnfinished(open_->muxlet.get()) : open_->muxer.Unfinished()))
+    return false;
   const bool whole = !open_->waiting_frame_lost;
   open_.reset();
-  return flushed && saved && whole;
+  return saved && whole;
 }
 
 }  // namespace davoravevor

@@ -37,7 +37,11 @@ class CRecWriterMp4 : public CRecWriter {
   // pictures.
   bool SetFileHead(Bytes block) override;
   bool WriteFrame(FrameType type, uint64_t stamp, Bytes payload, RecPositions* positions) override;
+  // False when a frame was lost, or when the file couldn't be finished. In the second case the recording stays, refuses
+  // frames, and the next call tries the close again from where it stood; IsCloseUnfinished says so. The file plays what
+  // its fragments hold meanwhile, and keeps that when it is given up by OpenWriter or the destructor.
   bool CloseWriter() override;
+  bool IsCloseUnfinished() const override;
 
  private:
   struct AacFormat {
@@ -97,6 +101,7 @@ class CRecWriterMp4 : public CRecWriter {
     bool other_video_codec = false;
     bool first_i_frame_lost = false;  // then the frames up to the next are lost too, and say so
     bool waiting_frame_lost = false;  // one that waited, after its call was reported
+    bool closing = false;             // once a close has begun
 
     std::optional<Mp4Clock> clock;          // from the third picture on, which settles its origin
     std::vector<uint64_t> settling_stamps;  // of the first pictures, until then
@@ -157,7 +162,7 @@ class CRecWriterMp4 : public CRecWriter {
   bool WriteGps(Bytes frame) REQUIRES(lock_);
   static bool WriteAac(Recording& recording, Bytes frame, int64_t time, MuxletAudioKind kind);
 
-  CMutexLock lock_;
+  mutable CMutexLock lock_;
   std::unique_ptr<Recording> open_ GUARDED_BY(lock_);
 };
 

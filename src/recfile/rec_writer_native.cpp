@@ -19,7 +19,7 @@ constexpr bool FitsWithIndex(uint64_t end_of_records, size_t entries) {
 
 bool CRecWriterNative::OpenWriter(const std::string& path) {
   CAutoLock guard(&lock_);
-  CloseWriter();
+  GiveUpClose();
   File file = File::Open(path, File::Mode::kReplace);
   if (!WriteEmptyHead(file)) return false;
   file_ = std::move(file);
@@ -28,7 +28,7 @@ bool CRecWriterNative::OpenWriter(const std::string& path) {
 
 std::optional<uint32_t> CRecWriterNative::OpenWriterEx(const std::string& path) {
   CAutoLock guard(&lock_);
-  CloseWriter();
+  GiveUpClose();
   File file = File::Open(path, File::Mode::kUpdate);
   if (!LoadIndex(file) || !FitsWithIndex(end_, index_.size())) return std::nullopt;
 
@@ -104,6 +104,7 @@ bool CRecWriterNative::SetFileHead(Bytes block) {
 bool CRecWriterNative::WriteFrame(FrameType type, uint64_t stamp, Bytes payload, RecPositions* positions) {
   CAutoLock guard(&lock_);
   if (!file_.IsOpen()) return true;
+  if (closing_) return false;
   if (state_ != State::kRecording) {
     if (!IsIFrame(type)) return state_ == State::kWaitingForIFrame;
     state_ = State::kFirstIFrameLost;
@@ -161,7 +162,6 @@ bool CRecWriterNative::CloseWriter() {
   previous_video_ = 0;
   if (!file_.IsOpen()) return true;
 
-  bool finished = true;
   if (!index_.empty()) {
     // The begin was set at the file's first entry, and a continued file keeps the one that it states, whether it was
     // closed or cut off.
@@ -170,11 +170,28 @@ bool CRecWriterNative::CloseWriter() {
     } else {
       head_.end.SetTimeOfDay(index_.back().seconds_of_day);
     }
-    finished = WriteIndexTable();
-    finished &= WriteHead(file_);  // needs no new room, so a full disk still gets the times
+    const bool indexed = WriteIndexTable();
+    // The head points at the table only once the table is whole. It needs no new room, so a full disk still gets the
+    // times.
+    const bool headed = WriteHead(file_);
+    closing_ = !indexed || !headed;
+    if (closing_) return false;
     index_.clear();
   }
-  return file_.Close() && finished;
+  closing_ = false;
+  return file_.Close();
+}
+
+bool CRecWriterNative::IsCloseUnfinished() const {
+  CAutoLock guard(&lock_);
+  return closing_;
+}
+
+void CRecWriterNative::GiveUpClose() {
+  if (CloseWriter()) return;
+  closing_ = false;
+  index_.clear();
+  file_.Close();
 }
 
 bool CRecWriterNative::WriteIndexTable() {

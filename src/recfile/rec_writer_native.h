@@ -18,7 +18,10 @@ class CRecWriterNative final : public CRecWriter {
   std::optional<uint32_t> OpenWriterEx(const std::string& path) override;
   bool SetFileHead(Bytes block) override;
   bool WriteFrame(FrameType type, uint64_t stamp, Bytes payload, RecPositions* positions) override;
+  // A close that fails keeps the file open and its records whole: without the index table, which a reader rebuilds
+  // from the records, or with it and the head of before.
   bool CloseWriter() override;
+  bool IsCloseUnfinished() const override;
 
  private:
   enum class State {
@@ -32,8 +35,9 @@ class CRecWriterNative final : public CRecWriter {
   bool WriteHead(File& file) REQUIRES(lock_);
   bool WriteRecord(FrameType type, uint64_t stamp, Bytes payload, RecPositions* positions) REQUIRES(lock_);
   bool WriteIndexTable() REQUIRES(lock_);
+  void GiveUpClose() REQUIRES(lock_);
 
-  CMutexLock lock_;
+  mutable CMutexLock lock_;
   File file_ GUARDED_BY(lock_);
   State state_ GUARDED_BY(lock_) = State::kWaitingForIFrame;
   RecFileHeader head_ GUARDED_BY(lock_) = {};  // its attributes carry over to the next file
@@ -42,6 +46,7 @@ class CRecWriterNative final : public CRecWriter {
   uint64_t previous_video_ GUARDED_BY(lock_) = 0;  // the position of the last video record since the open
   // Until the first entry of a file that has none: its begin is then set, and a search by time counts from there.
   bool begins_at_next_entry_ GUARDED_BY(lock_) = false;
+  bool closing_ GUARDED_BY(lock_) = false;  // a close failed, and the file stays open for the next attempt
 };
 
 }  // namespace davoravevor

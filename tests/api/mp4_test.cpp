@@ -62,5 +62,33 @@ TEST(Mp4Export, ReportsAFileThatCannotBeMadeOrWritten) {
   }
 }
 
+// A damaged packet whose stamp leaps ahead waits, and is written in its place when the next packet goes on on the old
+// clock. It can't be decoded then: the call that brought it, and the next one's, took their frames, so the close tells.
+TEST(Mp4Export, TellsAtTheCloseOfSoundThatWaitedAtALeapAndCannotBeWritten) {
+  const TempDir dir;
+  const VideoClip clip = MakeClip({.frames = 10});
+  ZOVORURE_Writer* writer = nullptr;
+  ASSERT_EQ(ZOVORURE_OpenWriter(&writer, (dir / "a.mp4").c_str()), 0);
+  StreamAttr attr = {};
+  attr.magic = ZOVORURE_STREAM_ATTR_MAGIC;
+  attr.video_codec = ZOVORURE_VIDEO_H264;
+  attr.audio_codec = ZOVORURE_AUDIO_G711A;
+  ASSERT_EQ(ZOVORURE_SetFileHead(writer, &attr, sizeof attr), 0);
+  const std::vector<uint8_t> sound(320, 0xD5), damaged(1, 0x21);
+  std::vector<int> results;  // of the sound packets
+  for (size_t i = 0; i < clip.frames.size(); ++i) {
+    const ClipFrame& frame = clip.frames[i];
+    ASSERT_EQ(Write(writer, frame), 0) << i;
+    const bool leaps = i == 6;
+    const std::vector<uint8_t>& packet = leaps ? damaged : sound;
+    const uint64_t stamp = frame.stamp + (leaps ? 10'000'000 : 0);
+    results.push_back(
+        ZOVORURE_WriteFrame(writer, packet.data(), packet.size(), ZOVORURE_FRAME_AUDIO, stamp, nullptr, nullptr));
+  }
+  EXPECT_EQ(results, std::vector<int>(clip.frames.size(), 0));
+  EXPECT_EQ(ZOVORURE_CloseWriter(writer), -1);
+  EXPECT_EQ(SamplesOf(dir / "a.mp4", 'v').size(), clip.frames.size());
+}
+
 }  // namespace
 }  // namespace davoravevor::test

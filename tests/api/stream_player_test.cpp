@@ -377,7 +377,7 @@ TEST(StreamRecording, KeepsWhatArrivesFromTheNextIFrameOn) {
   native.Feed(2);
   mp4.Feed(2);
   ASSERT_TRUE(mp4.AwaitPicture(19));
-  EXPECT_EQ(ZOVORURE_StopPlayRecord(mp4), 1) << "the damaged sound is left out, and the end tells of it";
+  EXPECT_EQ(ZOVORURE_StopPlayRecord(mp4), ZOVORURE_FRAMES_LOST) << "the damaged sound is left out, and the end tells";
   EXPECT_EQ(HashesOf(ReferencePictures(dir / "b.mp4")), wanted);
 
   EXPECT_EQ(ZOVORURE_GetPlayRecordStatus(native), 0);
@@ -491,6 +491,23 @@ TEST(StreamRecording, LeavesOutFramesOfUnknownTypes) {
   }
 }
 
+// Nothing reaches a recording of a closed stream, so none starts, and none is said to run.
+TEST(StreamRecording, StartsNoneOnAClosedStream) {
+  const TempDir dir;
+  const Stream stream({.frames = 10});
+  Host host(stream, ZOVORURE_STREAM_DIRECT);
+  ASSERT_EQ(ZOVORURE_StartPlayRecord(host, (dir / "a.rec").c_str(), ZOVORURE_PATH_NARROW), 0);
+  host.Feed(0, 5);
+  ASSERT_EQ(ZOVORURE_CloseStream(host), 0);
+  EXPECT_EQ(ZOVORURE_GetPlayRecordStatus(host), 1) << "the close ends the recording";
+  EXPECT_EQ(ReadNativeRecording(dir / "a.rec").records.size(), 5U);
+
+  EXPECT_EQ(ZOVORURE_StartPlayRecord(host, (dir / "b.rec").c_str(), ZOVORURE_PATH_NARROW), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "b.rec"));
+  EXPECT_EQ(ZOVORURE_GetPlayRecordStatus(host), 1);
+  EXPECT_EQ(ZOVORURE_StopPlayRecord(host), 1);
+}
+
 TEST(StreamRecording, EndsWhenItsFileCannotBeWritten) {
   const TempDir dir;
   const Stream stream({.frames = 20});
@@ -498,8 +515,9 @@ TEST(StreamRecording, EndsWhenItsFileCannotBeWritten) {
   const FullDisk disk(stream.clip.Stream().size() / 2);
   ASSERT_EQ(ZOVORURE_StartPlayRecord(host, (dir / "a.rec").c_str(), ZOVORURE_PATH_NARROW), 0);
   host.Feed();
-  EXPECT_EQ(ZOVORURE_GetPlayRecordStatus(host), 1);
+  EXPECT_TRUE(Eventually([&] { return ZOVORURE_GetPlayRecordStatus(host) == 1; }));
   EXPECT_TRUE(host.AwaitPicture(19));
+  EXPECT_EQ(ZOVORURE_StopPlayRecord(host), ZOVORURE_FRAMES_LOST) << "what came before the failure is kept";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -17,11 +18,13 @@
 #include "support/mp4_probe.h"
 #include "support/native_recording.h"
 #include "support/stream.h"
+#include "support/wait.h"
 
 namespace davoravevor::test {
 namespace {
 
 using Payload = std::vector<uint8_t>;
+using Outcome = StreamRecorder::Outcome;
 
 // The payloads of a native recording, in the order of its records.
 std::vector<Payload> RecordsOf(const std::string& path) {
@@ -31,15 +34,19 @@ std::vector<Payload> RecordsOf(const std::string& path) {
 }
 
 // A letter is a frame, a capital one a refusal of it; each small letter stands for one frame that the player took.
-// Letters up to 'e' are I-frames, those up to 'm' P-frames, the others sound. A '/' begins a round of new sound, where
-// the same letters are other packets, and a '|' stops the recording and at once starts the next.
+// Letters up to 'e' are I-frames, those up to 'm' P-frames, those up to 'v' sound, the others user data, which hosts
+// stamp 0. A '/' begins a round of new sound, where the same letters are other packets, and a '|' stops the recording
+// and at once starts the next.
 struct Letters {
   Frame Of(char letter) const {
     const char lower = static_cast<char>(std::tolower(letter));
-    const uint32_t type = lower <= 'e' ? ZOVORURE_FRAME_I : lower <= 'm' ? ZOVORURE_FRAME_P : ZOVORURE_FRAME_AUDIO;
+    const uint32_t type = lower <= 'e'   ? ZOVORURE_FRAME_I
+                          : lower <= 'm' ? ZOVORURE_FRAME_P
+                          : lower <= 'v' ? ZOVORURE_FRAME_AUDIO
+                                         : ZOVORURE_FRAME_USER_DATA;
     const int fresh = type == ZOVORURE_FRAME_AUDIO ? round : 0;
-    return Frame{type, static_cast<uint64_t>(lower) * 1000 + fresh * 1'000'000,
-                 Payload(100 + lower, static_cast<uint8_t>(lower + fresh))};
+    const uint64_t stamp = type == ZOVORURE_FRAME_USER_DATA ? 0 : static_cast<uint64_t>(lower) * 1000;
+    return Frame{type, stamp + fresh * 1'000'000, Payload(100 + lower, static_cast<uint8_t>(lower + fresh))};
   }
 
   // The payloads that the letters stand for, file by file.
@@ -67,7 +74,7 @@ TEST(StreamRecorder, WritesEachFrameOnceWhetherTheHostOffersItAgainOrGivesUpOnIt
     const char* recorded;  // after the first I-frame
   };
   const Case cases[] = {
-      {"HYYYYYYYYyh", "HY"},                        // a picture refused once, then sound refused eight times in a row
+      {"HTTTTTTTTth", "HT"},                        // a picture refused once, then sound refused eight times in a row
       {"HOPQRSTUh", "HOPQRSTU"},                    // seven refused pieces of sound given up on while a picture waits
       {"HOPQRSTUVh", "HOPQRSTUV"},                  // eight
       {"HOPQRSTUVH/OPQRSTUVH/OPQRSTUVH/OPQRSTUVh",  // the picture refused again after each eight given up on
@@ -77,6 +84,10 @@ TEST(StreamRecorder, WritesEachFrameOnceWhetherTheHostOffersItAgainOrGivesUpOnIt
       {"HnHoHpHqh", "Hnopq"},  // refused again after frames of the other medium
       {"HhHh", "HH"},          // a frame alike to the refused one, that the stream carries again
       {"HNnh", "HN"},          // refused in both media at once
+      // User data has a mark of its own, which only the next user data clears.
+      {"WhnWhw", "Whnh"},  // refused, and offered again after frames of the other media
+      {"WXhx", "WXh"},     // given up on for the next, which is taken after a picture
+      {"WHwh", "WH"},      // refused in two media at once
   };
   const Stream stream({.frames = 1});
   for (const Case& c : cases) {
@@ -94,7 +105,7 @@ TEST(StreamRecorder, WritesEachFrameOnceWhetherTheHostOffersItAgainOrGivesUpOnIt
       const Frame f = letters.Of(*offer);
       recorder.OnFrame(f.type, f.stamp, f.data, std::isupper(*offer) != 0);
     }
-    ASSERT_TRUE(recorder.Stop());
+    ASSERT_EQ(recorder.Stop(), Outcome::kWhole);
 
     std::vector<Payload> wanted = letters.Files(c.recorded).front();
     wanted.insert(wanted.begin(), stream.frames[0].data);
@@ -131,7 +142,7 @@ TEST(StreamRecorder, ARecordingStartedAgainTakesNoFrameOfTheOneBefore) {
     Letters letters;
     for (const char* offer = c.offers; *offer; ++offer) {
       if (*offer == '|') {
-        ASSERT_TRUE(recorder.Stop()) << c.offers;
+        ASSERT_EQ(recorder.Stop(), Outcome::kWhole) << c.offers;
         ++file;
         ASSERT_TRUE(recorder.Start(path())) << c.offers;
         continue;
@@ -139,7 +150,7 @@ TEST(StreamRecorder, ARecordingStartedAgainTakesNoFrameOfTheOneBefore) {
       const Frame f = letters.Of(*offer);
       recorder.OnFrame(f.type, f.stamp, f.data, std::isupper(*offer) != 0);
     }
-    ASSERT_TRUE(recorder.Stop());
+    ASSERT_EQ(recorder.Stop(), Outcome::kWhole);
 
     std::vector<std::vector<Payload>> wanted = letters.Files(c.recorded);
     wanted.front().insert(wanted.front().begin(), stream.frames[0].data);
@@ -311,7 +322,7 @@ TEST(StreamRecorder, WritesEachFrameOnceThatThreadsOfferAgainOrGiveUpOn) {
         connections.Send(&recorder, threads, refusals == 0 ? none : Refusals(refusals == 2),
                          threads == 4 ? std::function<bool()>(again) : nullptr);
         EXPECT_TRUE(recorder.IsRecording()) << what;
-        ASSERT_TRUE(recorder.Stop()) << what;
+        ASSERT_EQ(recorder.Stop(), Outcome::kWhole) << what;
         if (refusals != 0) {
           EXPECT_EQ(connections.refused, refusals == 1 ? 197U + 9 : 147U + 100 + 9) << what;
         }
@@ -351,7 +362,7 @@ TEST(StreamRecorder, RestartedRecordingsTakeNoFrameOfTheOneBefore) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         connections.Between([&] {
           spans.back().second = connections.Now();
-          EXPECT_TRUE(recorder.Stop()) << what;
+          EXPECT_EQ(recorder.Stop(), Outcome::kWhole) << what;
           spans.emplace_back(connections.Now(), 0);
           EXPECT_TRUE(recorder.Start(path(spans.size() - 1))) << what;
         });
@@ -359,7 +370,7 @@ TEST(StreamRecorder, RestartedRecordingsTakeNoFrameOfTheOneBefore) {
       };
       connections.Send(&recorder, 2, Refusals(gives_up), restart);
       spans.back().second = connections.Now() + 1;
-      ASSERT_TRUE(recorder.Stop());
+      ASSERT_EQ(recorder.Stop(), Outcome::kWhole);
       ASSERT_GE(spans.size(), 8U) << what;
 
       size_t pictures = 0;
@@ -405,7 +416,7 @@ TEST(StreamRecorder, LeavesOutFramesOfTypesThatNoRecordingHolds) {
       }
     }
     EXPECT_TRUE(recorder.IsRecording()) << name;
-    ASSERT_TRUE(recorder.Stop()) << name;
+    ASSERT_EQ(recorder.Stop(), Outcome::kWhole) << name;
     if (name == "a.mp4") {
       EXPECT_EQ(SamplesOf(dir / name, 'v').size(), 3U);
       EXPECT_THAT(TracksOf(dir / name), testing::ElementsAre(testing::StartsWith("avc1")));
@@ -419,6 +430,14 @@ TEST(StreamRecorder, LeavesOutFramesOfTypesThatNoRecordingHolds) {
     ASSERT_EQ(recording.index.size(), 1U);
     EXPECT_EQ(recording.index[0].type, 0x63643000U);
   }
+}
+
+// Starts a recording and writes the stream's first picture, before a test fills the disk.
+void RecordFirstPicture(StreamRecorder* recorder, const std::string& path, const Stream& stream) {
+  ASSERT_TRUE(recorder->Start(path));
+  recorder->OnStreamAttr(stream.attr);
+  recorder->OnFrame(stream.frames[0].type, stream.frames[0].stamp, stream.frames[0].data, false);
+  recorder->Flush();
 }
 
 // A disk that fills up behind the first picture, for one frame: a picture or user data ends the recording, and a piece
@@ -439,21 +458,136 @@ TEST(StreamRecorder, TellsOfEveryFrameThatCannotBeWritten) {
       const std::string what = std::to_string(c.frame.type) + (refused ? " refused" : "");
       const TempDir dir;
       StreamRecorder recorder;
-      ASSERT_TRUE(recorder.Start(dir / "a.rec"));
-      recorder.OnStreamAttr(stream.attr);
-      recorder.OnFrame(stream.frames[0].type, stream.frames[0].stamp, stream.frames[0].data, false);
+      ASSERT_NO_FATAL_FAILURE(RecordFirstPicture(&recorder, dir / "a.rec", stream));
       {
         const FullDisk disk(std::filesystem::file_size(dir / "a.rec") + 8);
         recorder.OnFrame(c.frame.type, c.frame.stamp, c.frame.data, refused);
+        recorder.Flush();
         EXPECT_EQ(recorder.IsRecording(), c.goes_on) << what;
       }
       const Frame& next = stream.frames[2];
       recorder.OnFrame(next.type, next.stamp, next.data, false);
-      EXPECT_FALSE(recorder.Stop()) << what;
+      EXPECT_EQ(recorder.Stop(), Outcome::kFramesLost) << what;
       std::vector<Payload> wanted = {stream.frames[0].data};
       if (c.goes_on) wanted.push_back(next.data);
       const std::vector<Payload> records = RecordsOf(dir / "a.rec");
       EXPECT_TRUE(records == wanted) << what << ": " << records.size() << " records";
+    }
+  }
+}
+
+// A piece of sound that the disk can't take costs nothing when the host offers it again and it is written then; one
+// that doesn't come again is lost, and the stop tells.
+TEST(StreamRecorder, WritesSoundThatTheDiskRefusedWhenItIsOfferedAgain) {
+  const Stream stream({.frames = 3});
+  const Frame sound{ZOVORURE_FRAME_AUDIO, stream.StampOf(0), Payload(320, 0x55)};
+  const Frame next{ZOVORURE_FRAME_AUDIO, stream.StampOf(1), Payload(320, 0x56)};
+  struct Case {
+    const char* name;
+    bool refused;        // by the player, when the disk refused it
+    bool offered_again;  // and then taken; else the host sends the next packet
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"refused and offered again", true, true, Outcome::kWhole},
+      {"refused and given up on", true, false, Outcome::kFramesLost},
+      {"taken", false, false, Outcome::kFramesLost},
+  };
+  for (const Case& c : cases) {
+    const TempDir dir;
+    StreamRecorder recorder;
+    ASSERT_NO_FATAL_FAILURE(RecordFirstPicture(&recorder, dir / "a.rec", stream));
+    {
+      const FullDisk disk(std::filesystem::file_size(dir / "a.rec") + 8);
+      recorder.OnFrame(sound.type, sound.stamp, sound.data, c.refused);
+      recorder.Flush();
+    }
+    EXPECT_EQ(recorder.GetStatus(), StreamRecorder::Status::kRecordingWithLosses) << c.name;
+    const Frame& then = c.offered_again ? sound : next;
+    recorder.OnFrame(then.type, then.stamp, then.data, false);
+    recorder.OnFrame(ZOVORURE_FRAME_AUDIO, stream.StampOf(2), Payload(320, 0x57), false);
+    recorder.OnFrame(stream.frames[1].type, stream.frames[1].stamp, stream.frames[1].data, false);
+    EXPECT_EQ(recorder.Stop(), c.outcome) << c.name;
+
+    std::vector<Payload> wanted = {stream.frames[0].data, then.data, Payload(320, 0x57), stream.frames[1].data};
+    EXPECT_TRUE(RecordsOf(dir / "a.rec") == wanted) << c.name << ": " << RecordsOf(dir / "a.rec").size() << " records";
+  }
+}
+
+// A picture that the disk refuses ends the recording. Its close isn't left half done: the writing thread tries it again
+// until the disk takes it, or the stop makes a last attempt and gives up; either way the pictures written are kept.
+TEST(StreamRecorder, FinishesTheFileOfAFailedRecordingOnceTheDiskTakesItsClose) {
+  const Stream stream({.frames = 4});
+  for (const bool disk_recovers : {true, false}) {
+    const TempDir dir;
+    const std::string path = dir / "a.rec";
+    StreamRecorder recorder;
+    ASSERT_TRUE(recorder.Start(path));
+    recorder.OnStreamAttr(stream.attr);
+    for (int i = 0; i < 2; ++i)
+      recorder.OnFrame(stream.frames[i].type, stream.frames[i].stamp, stream.frames[i].data, false);
+    recorder.Flush();
+    const auto closed = [&] {
+      try {
+        return !ReadNativeRecording(path).index.empty();
+      } catch (const std::exception&) {
+        return false;  // caught while it is written
+      }
+    };
+    std::optional<FullDisk> disk(std::in_place, std::filesystem::file_size(path) + 8);
+    recorder.OnFrame(stream.frames[2].type, stream.frames[2].stamp, stream.frames[2].data, false);
+    recorder.Flush();
+    EXPECT_FALSE(recorder.IsRecording()) << disk_recovers;
+    EXPECT_FALSE(closed()) << disk_recovers;
+    if (disk_recovers) {
+      disk.reset();
+      EXPECT_TRUE(Eventually(closed, std::chrono::seconds(20))) << "without a stop";
+    }
+    EXPECT_EQ(recorder.Stop(), Outcome::kFramesLost) << disk_recovers;
+    disk.reset();
+    EXPECT_EQ(closed(), disk_recovers);
+    EXPECT_TRUE(RecordsOf(path) == (std::vector{stream.frames[0].data, stream.frames[1].data})) << disk_recovers;
+  }
+}
+
+// The same for an MP4 recording: its fragments keep what was written while the close waits for the disk, and the close
+// that finally goes through leaves the plain movie.
+TEST(StreamRecorder, FinishesTheMp4FileOfAFailedRecordingOnceTheDiskTakesItsClose) {
+  constexpr int kWritten = 50;  // two seconds
+  const Stream stream({.frames = kWritten + 1});
+  const auto plain = [](const std::string& path) {
+    std::vector<std::string> types;
+    for (const Mp4Box& box : TopBoxesOf(path)) types.push_back(box.type);
+    return types == std::vector<std::string>{"ftyp", "free", "mdat", "moov"};
+  };
+  for (const bool disk_recovers : {true, false}) {
+    const TempDir dir;
+    const std::string path = dir / "a.mp4";
+    StreamRecorder recorder;
+    ASSERT_TRUE(recorder.Start(path));
+    recorder.OnStreamAttr(stream.attr);
+    for (int i = 0; i < kWritten; ++i)
+      recorder.OnFrame(stream.frames[i].type, stream.frames[i].stamp, stream.frames[i].data, false);
+    recorder.Flush();
+    std::optional<FullDisk> disk(std::in_place, std::filesystem::file_size(path) + 8);
+    recorder.OnFrame(stream.frames[kWritten].type, stream.frames[kWritten].stamp, stream.frames[kWritten].data, false);
+    recorder.Flush();
+    EXPECT_FALSE(recorder.IsRecording()) << disk_recovers;
+    EXPECT_FALSE(plain(path)) << disk_recovers;
+    if (disk_recovers) {
+      disk.reset();
+      EXPECT_TRUE(Eventually([&] { return plain(path); }, std::chrono::seconds(20))) << "without a stop";
+    }
+    EXPECT_EQ(recorder.Stop(), Outcome::kFramesLost) << disk_recovers;
+    disk.reset();
+    EXPECT_EQ(plain(path), disk_recovers);
+    // Closed, the file plays every picture that was written before the loss; given up, what its fragments hold, all
+    // but the last second at most.
+    const size_t pictures = PictureTimesOf(path).size();
+    if (disk_recovers) {
+      EXPECT_EQ(pictures, size_t{kWritten});
+    } else {
+      EXPECT_GE(pictures, size_t{kWritten - 25});
     }
   }
 }
@@ -474,7 +608,7 @@ TEST(StreamRecorder, TellsOfAnMp4FrameThatWaitedAndCannotBeWritten) {
                        false);
     }
     EXPECT_TRUE(recorder.IsRecording()) << damaged;
-    EXPECT_EQ(recorder.Stop(), !damaged);
+    EXPECT_EQ(recorder.Stop(), damaged ? Outcome::kFramesLost : Outcome::kWhole);
     EXPECT_EQ(SamplesOf(dir / "a.mp4", 'v').size(), 4U);
   }
 }
@@ -514,7 +648,7 @@ TEST(StreamRecorder, GoesOnThroughTheSameAttributesAndEndsAtOtherOnes) {
           recorder.OnFrame(frame.type, frame.stamp, frame.data, false);
         }
         EXPECT_EQ(recorder.IsRecording(), c.goes_on) << what;
-        EXPECT_EQ(recorder.Stop(), c.goes_on) << what;
+        EXPECT_EQ(recorder.Stop(), c.goes_on ? Outcome::kWhole : Outcome::kNothing) << what;
         const size_t pictures = name == "a.mp4" ? SamplesOf(dir / name, 'v').size() : RecordsOf(dir / name).size();
         EXPECT_EQ(pictures, c.goes_on ? 20U : 4U) << what;
       }

@@ -255,6 +255,54 @@ TEST_F(Writer, ReportsAFullDiskAndLosesNothingThatItReportedWritten) {
   EXPECT_FALSE(opened);
 }
 
+// The disk refuses the index table at the close, and later takes it: what was written stays readable meanwhile, and the
+// close that goes on then leaves the file that a close at once would have left.
+TEST_F(Writer, GoesOnWithACloseThatTheDiskRefusedOnceItTakesIt) {
+  const Frames frames = Clip(3, 3, 150);
+  ASSERT_TRUE(writer_->OpenWriter(path_));
+  for (const Frame& frame : frames) ASSERT_TRUE(Write(frame));
+  const auto records = std::filesystem::file_size(path_);
+  {
+    const FullDisk disk(records + 8);
+    EXPECT_FALSE(writer_->CloseWriter());
+    EXPECT_TRUE(writer_->IsCloseUnfinished());
+    EXPECT_FALSE(Write(frames[0])) << "no frame goes behind the records of a close that goes on";
+    EXPECT_FALSE(writer_->CloseWriter()) << "the disk refuses it again";
+  }
+  EXPECT_EQ(std::filesystem::file_size(path_), records);
+  EXPECT_EQ(ReadAll(path_), frames);
+
+  EXPECT_TRUE(writer_->CloseWriter());
+  EXPECT_FALSE(writer_->IsCloseUnfinished());
+  EXPECT_EQ(std::filesystem::file_size(path_), Recording(frames, true).bytes.size());
+  EXPECT_FALSE(IndexedPositions().empty());
+  EXPECT_EQ(ReadAll(path_), frames);
+}
+
+// Opened again or destroyed while its close can't be finished, a writer gives that close up and keeps the records.
+TEST_F(Writer, GivesUpACloseThatTheDiskRefusesWhenItIsOpenedAgainOrDestroyed) {
+  const Frames frames = Clip(3, 3, 150);
+  for (const bool destroyed : {false, true}) {
+    ASSERT_TRUE(writer_->OpenWriter(path_));
+    for (const Frame& frame : frames) ASSERT_TRUE(Write(frame));
+    const std::string other = dir_ / "other.h264";
+    {
+      const FullDisk disk(std::filesystem::file_size(path_) + 8);
+      EXPECT_FALSE(writer_->CloseWriter());
+      if (destroyed) {
+        writer_.reset();
+      } else {
+        EXPECT_TRUE(writer_->OpenWriter(other));
+        EXPECT_FALSE(writer_->IsCloseUnfinished()) << "the new file is open";
+      }
+    }
+    EXPECT_EQ(ReadAll(path_), frames) << destroyed;
+    if (!destroyed) {
+      EXPECT_TRUE(writer_->CloseWriter());
+    }
+  }
+}
+
 TEST_F(Writer, RefusesFramesThatNoReaderCouldTake) {
   const Frames frames = {{kI, 1, Blob(kMaxFrameBytes, 1)}};
   ASSERT_TRUE(writer_->OpenWriter(path_) && Write(frames[0]));

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/files.h"
 #include "support/process.h"
 
 namespace davoravevor::test {
@@ -74,6 +75,25 @@ uint64_t IndexBytesOf(const std::string& path) {
   const size_t box = result.err.find("type:'moov' parent:'root' sz: ");
   if (result.status != 0 || box == std::string::npos) throw std::runtime_error("ffprobe finds no movie box in " + path);
   return std::stoull(result.err.substr(box + 30));
+}
+
+std::vector<Mp4Box> TopBoxesOf(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadFile(path);
+  std::vector<Mp4Box> boxes;
+  for (size_t at = 0; at + 8 <= bytes.size();) {
+    uint64_t size = uint64_t{bytes[at]} << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
+    if (size == 1 && at + 16 <= bytes.size()) {
+      size = 0;
+      for (size_t i = 8; i < 16; ++i) size = size << 8 | bytes[at + i];
+    }
+    if (size == 0) size = bytes.size() - at;  // reaches to the end of the file
+    const size_t end = size < 8 || size > bytes.size() - at ? bytes.size() : at + size;
+    const auto from = bytes.begin() + static_cast<ptrdiff_t>(at);
+    boxes.push_back(
+        {std::string(from + 4, from + 8), std::vector<uint8_t>(from, bytes.begin() + static_cast<ptrdiff_t>(end))});
+    at = end;
+  }
+  return boxes;
 }
 
 }  // namespace davoravevor::test

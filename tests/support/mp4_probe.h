@@ -38,4 +38,12 @@ std::vector<std::string> TextOf(const std::string& path);
 // The bytes of the movie box, which holds the index.
 uint64_t IndexBytesOf(const std::string& path);
 
+struct Mp4Box {
+  std::string type;
+  std::vector<uint8_t> bytes;  // the whole box, its header included
+};
+
+// The boxes at the top of the file, as their headers chain them, read by the letter and not by ffmpeg.
+std::vector<Mp4Box> TopBoxesOf(const std::string& path);
+
 }  // namespace davoravevor::test

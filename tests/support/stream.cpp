@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
+
+#include "support/files.h"
 
 namespace davoravevor::test {
 
@@ -58,6 +61,50 @@ uint64_t Stream::StampOf(int picture) const {
 
 int Stream::PictureAt(uint64_t stamp) const {
   return static_cast<int>(std::lround(static_cast<int64_t>(stamp - StampOf(0)) * 1e-6 * clip.options.fps));
+}
+
+void Stream::SaveFrames(const std::string& path) const {
+  std::vector<uint8_t> bytes;
+  const auto add = [&](const auto& value) {
+    const auto* first = reinterpret_cast<const uint8_t*>(&value);
+    bytes.insert(bytes.end(), first, first + sizeof value);
+  };
+  add(attr);
+  for (const Frame& frame : frames) {
+    add(frame.type);
+    add(frame.stamp);
+    add(static_cast<uint32_t>(frame.data.size()));
+    bytes.insert(bytes.end(), frame.data.begin(), frame.data.end());
+  }
+  WriteFile(path, bytes);
+}
+
+SavedFrames::SavedFrames(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadFile(path);
+  size_t at = 0;
+  const auto take = [&](auto* value, size_t length = 0) {
+    if (length == 0) length = sizeof *value;
+    if (bytes.size() - at < length) throw std::runtime_error("the saved frames are cut short");
+    std::memcpy(value, bytes.data() + at, length);
+    at += length;
+  };
+  take(&attr);
+  while (at < bytes.size()) {
+    Frame frame{};
+    uint32_t length = 0;
+    take(&frame.type);
+    take(&frame.stamp);
+    take(&length);
+    frame.data.resize(length);
+    if (length > 0) take(frame.data.data(), length);
+    if (frame.type != ZOVORURE_FRAME_AUDIO) picture_stamps.push_back(frame.stamp);
+    frames.push_back(std::move(frame));
+  }
+  std::ranges::sort(picture_stamps);
+}
+
+int SavedFrames::PictureAt(uint64_t stamp) const {
+  return static_cast<int>(std::ranges::lower_bound(picture_stamps, stamp) - picture_stamps.begin());
 }
 
 }  // namespace davoravevor::test

@@ -30,12 +30,26 @@ struct Stream {
   Stream& AddSound(uint32_t codec, PcmView pcm, uint32_t rate = 8000);
 
   void WriteRecording(const std::string& path) const;
+  // The attributes and the frames, for a program that is to feed them but can't make them itself (see SavedFrames).
+  void SaveFrames(const std::string& path) const;
   uint64_t StampOf(int picture) const;
   int PictureAt(uint64_t stamp) const;
 
   VideoClip clip;
   StreamAttr attr{};
   std::vector<Frame> frames;
+};
+
+// What Stream::SaveFrames wrote: a StreamAttr, then each frame's type (4 bytes), stamp (8), length (4) and bytes, in
+// this machine's byte order. Throws when the file is cut short.
+struct SavedFrames {
+  explicit SavedFrames(const std::string& path);
+  // Of the pictures in the order of their stamps.
+  int PictureAt(uint64_t stamp) const;
+
+  StreamAttr attr{};
+  std::vector<Frame> frames;
+  std::vector<uint64_t> picture_stamps;  // in order
 };
 
 }  // namespace davoravevor::test

@@ -12,6 +12,7 @@ struct Muxlet {
   int fps = 0;
   bool has_picture = false;
   int64_t last_gps_ms = 0;
+  bool saving = false;
 };
 
 namespace {
@@ -56,7 +57,13 @@ bool MuxletWriteGps2File(Muxlet* handle, std::string_view text, uint32_t ms) {
 }
 
 bool MuxletSaveFile(Muxlet* handle) {
-  return HasFile(handle) && handle->file->Finish();
+  if (!HasFile(handle)) return false;
+  handle->saving = true;
+  return handle->file->Finish();
+}
+
+bool MuxletFileUnfinished(const Muxlet* handle) {
+  return HasFile(handle) && handle->saving && !handle->file->closed();
 }
 
 void MuxletExit(Muxlet* handle) {

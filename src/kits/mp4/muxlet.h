@@ -34,8 +34,10 @@ bool MuxletWriteAudio2File(Muxlet* handle, Bytes frame, int64_t ms, uint32_t rat
 // `ms` counts from the previous line, and for the first line from the first picture.
 bool MuxletWriteGps2File(Muxlet* handle, std::string_view text, uint32_t ms);
 
-// Finishes the file. False when any write has failed.
+// Finishes the file. False when any write has failed. While the index couldn't be written, a later call tries that
+// again, and MuxletFileUnfinished says so; the file plays what its fragments hold meanwhile.
 bool MuxletSaveFile(Muxlet* handle);
+bool MuxletFileUnfinished(const Muxlet* handle);
 
 // Finishes a file that wasn't saved, and frees the handle.
 void MuxletExit(Muxlet* handle);
