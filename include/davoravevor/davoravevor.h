@@ -193,7 +193,8 @@ ZOVORURE_API int ZOVORURE_SetDDrawParam(uint32_t value);
  * order. `reserved` is 0.
  *
  * It runs on the player's decode thread, which waits for it, or, for a picture that it gets when it is shown, on the
- * thread that draws, just before the draw (see "Display"). The picture that a step or a seek waits for is one of those.
+ * thread that draws, just before the draw (see "Display"); while the decode thread is inside a callback, the thread
+ * that draws leaves the picture to it, which hands it over once that callback has returned, so that the order holds.
  * "Players" says what may be called from inside. Pictures that an accelerating device presents don't reach it.
  */
 typedef void (*DecCallBack)(uint8_t* y, uint32_t y_stride, uint8_t* u, uint8_t* v, uint32_t uv_stride, uint32_t width,
@@ -201,7 +202,9 @@ typedef void (*DecCallBack)(uint8_t* y, uint32_t y_stride, uint8_t* u, uint8_t* 
 
 /*
  * Gets the size, not rounded, of the first picture after it was first set and of every picture whose size differs from
- * the last one reported. It runs on the decode thread when the picture is decoded, before DecCallBack gets it.
+ * the last one reported. It runs on the decode thread when the picture is decoded, before DecCallBack gets it; for a
+ * picture that a step decodes while the decode thread is inside a callback, with the next one that the decode thread
+ * decodes.
  */
 typedef void (*SizeCallBack)(uint32_t width, uint32_t height, void* user);
 
@@ -311,10 +314,14 @@ typedef void (*DisplayCallBack)(HWND window, uint32_t width, uint32_t height, ui
  *   as far behind its arrival as before, within a quarter of a second, on its clock or on a step that the pictures took
  *   meanwhile; otherwise it is placed so, by its arrival. Sound whose stamps go on without a gap, held up on its way
  *   for less than a second, keeps them.
- * - Sound stays within one AAC frame of its stamps, and silence fills its gaps. Sound that is stamped before what the
- *   track already holds is laid behind that, and none is dropped. AAC, raw or with ADTS headers, is stored as it comes,
- *   and other sound becomes AAC at 8000 Hz. After a change of codec or rate, sound is re-encoded to the format that the
- *   track has; it is refused when that is stereo, or at a rate that no ZOVORURE_AUDIO_AAC_... has.
+ * - Sound is laid back to back while its stamps only scatter around that, as when a camera stamps each packet when
+ *   its encoder hands it over. When its clock runs fast or slow it stays within half an AAC frame and a few
+ *   milliseconds of its stamps: by silence where samples are missing, and by leaving samples out where there are too
+ *   many (whole frames of AAC that is stored as it comes). A gap of 20 ms or more in the stamps is filled with silence
+ *   of that length. Sound that is stamped far before what the track already holds is laid behind that, and none is
+ *   dropped for its stamp. AAC, raw or with ADTS headers, is stored as it comes, and other sound becomes AAC at
+ *   8000 Hz. After a change of codec or rate, sound is re-encoded to the format that the track has; it is refused
+ *   when that is stereo, or at a rate that no ZOVORURE_AUDIO_AAC_... has.
  * - A user-data frame with an NMEA 0183 RMC or GGA fix becomes a line of text, shown from the last picture on. Other
  *   user data is dropped, with result 0.
  * - While it is written, it plays up to its last fragment: the pictures, sound and text of less than a second of media
@@ -765,9 +772,10 @@ ZOVORURE_API int ZOVORURE_Play(PlayHandle* handle);
 ZOVORURE_API int ZOVORURE_Stop(PlayHandle* handle);
 
 /* Pauses and shows the next picture, if there is one. Like every step and seek, it returns with its picture on screen,
- * waiting up to three seconds for the decoder; unless another thread is drawing, which then draws it. While a callback
- * that runs on the decode thread waits for a lock that the caller holds, decoding waits too, and so the step may
- * return after those three seconds with its picture still to come. Not from a callback. */
+ * unless another thread is drawing, which then draws it. It doesn't wait for a callback that runs on the decode thread,
+ * which may wait for a lock that the caller holds: the step decodes in its place, and DecCallBack gets the picture once
+ * that callback has returned. A decoder that gives no picture is waited for up to three seconds. Not from a
+ * callback. */
 ZOVORURE_API int ZOVORURE_OneByOne(PlayHandle* handle);
 
 /* Pauses and shows the I-frame after the picture on screen or, with `forward` 0, the one before it. -1 when there is
@@ -783,18 +791,20 @@ ZOVORURE_API int ZOVORURE_SetEndCallBack(PlayHandle* handle, void* user, EndCall
 /* ---- Streams ---- */
 
 enum {
-  /* Smooth: pictures are held back until the minimum delay is queued, and then follow their stamps. After a dropout
-   * the buffer fills again. Once the maximum delay or more is queued, as after a link that stalled and then sent all
-   * that it held at once, play leaves out what lies before an I-frame further on and goes on from there without
-   * waiting out the time that it left out: from the newest I-frame that leaves at least the minimum delay queued or,
-   * when that leaves the maximum or more, from the oldest that leaves less; when each leaves the maximum or more, from
-   * the newest. The sound before it goes too, and every picture after it is shown. While such a backlog still comes
-   * in faster than real time, the picture on screen stays and nothing is decoded, so that play leaps once, to the
-   * I-frame that it goes on at, and DecCallBack gets none of the pictures left out. A camera's clock that is set while
-   * it streams is no backlog: a stamp that leaps ahead of the one before by more than the time between their arrivals
-   * and a quarter second, or back by more than reordering does, counts as one frame, so every picture is shown and the
-   * screen doesn't stand still for the leap; so does such a leap inside a backlog. Video that is more than 10 s over
-   * the maximum delay while play can't catch up, as during a pause, is dropped up to an I-frame. */
+  /* Smooth: pictures are held back until the minimum delay is queued, and then follow their stamps. After a dropout,
+   * as when a camera drops off and comes back, the buffer fills again and play goes on at the minimum delay with the
+   * first picture that came: the time that the input was away is not waited out once more. Once the maximum delay or
+   * more is queued, as after a link that stalled and then sent all that it held at once, play leaves out what lies
+   * before an I-frame further on and goes on from there without waiting out the time that it left out: from the newest
+   * I-frame that leaves at least the minimum delay queued or, when that leaves the maximum or more, from the oldest
+   * that leaves less; when each leaves the maximum or more, from the newest. The sound before it goes too, and every
+   * picture after it is shown. While such a backlog still comes in faster than real time, the picture on screen stays
+   * and nothing is decoded, so that play leaps once, to the I-frame that it goes on at, and DecCallBack gets none of
+   * the pictures left out. A camera's clock that is set while it streams is no backlog: a stamp that leaps ahead of the
+   * one before by more than the time between their arrivals and a quarter second, or back by more than reordering does,
+   * counts as one frame, so every picture is shown and the screen doesn't stand still for the leap; so does such a leap
+   * inside a backlog. Video that is more than 10 s over the maximum delay while play can't catch up, as during a pause,
+   * is dropped up to an I-frame. */
   ZOVORURE_STREAM_LIVE = 0,
   /* For recordings that are fetched from a recorder: whole frames are kept in a temporary file and played from there by
    * their stamps, so that they can be sought and stepped. */
@@ -834,7 +844,8 @@ ZOVORURE_API int ZOVORURE_StreamSetPlayBuffer(PlayHandle* handle, uint32_t bytes
  * the frames and before starting a recording. A block that is too short or lacks the magic changes nothing, and still
  * gives 0: a recording goes on, and the block that the next one starts with is the last valid one. A valid block with
  * the video codec, resolution and sound that a recording began with leaves it running (see
- * ZOVORURE_StartPlayRecord). Not from a callback. */
+ * ZOVORURE_StartPlayRecord). Another sound codec takes over at the next frame without waiting for the decoded-audio
+ * callback, whose last frame of the codec before may still come after this has returned. Not from a callback. */
 ZOVORURE_API int ZOVORURE_SetStreamAttr(PlayHandle* handle, const void* attr, uint32_t length);
 
 /* Takes one whole frame of type ZOVORURE_FRAME_... Video before the first I-frame is dropped with 0.
@@ -932,7 +943,8 @@ ZOVORURE_API int ZOVORURE_SetPlayTime(PlayHandle* handle, uint32_t ms);
 
 /* Nonzero: only I-frames are decoded. 0 goes on with the picture after the one on screen. A ZOVORURE_STREAM_LIVE
  * stream shows each I-frame as its stamp is due, with the delay that it had, and doesn't buffer between them; 0 goes
- * on at the first picture that can still be decoded, at the latest the next I-frame, within the delay. */
+ * on at the first picture that can still be decoded, at the latest the next I-frame, with the delay that play had
+ * before, or with the minimum delay when play has to fill its buffer again for that I-frame; the sound follows. */
 ZOVORURE_API int ZOVORURE_SetPlayIFrame(PlayHandle* handle, uint32_t on);
 
 /* Nonzero: a stream plays the I-frames of its temporary file backward. A file runs through its I-frames forward, 25 a

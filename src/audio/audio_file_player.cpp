@@ -79,7 +79,7 @@ bool CAudioFilePlayer::LoadAndPlay(const std::string& path) {
   decoder_ = CADEC::S_InitAudioDecoder(CodecOfRate(rate));
   decoder_->InitDecoder(CADECFaad::kStereoAtRate + rate);
   device_.SetDataCallBack(this, DataProc);
-  device_.SetDecoder(decoder_.get());
+  device_.SetDecoder(decoder_);
   device_.Open();
   return true;
 }

@@ -51,7 +51,7 @@ class CAudioFilePlayer {
 
   // These belong to the device's thread while it is open, and otherwise to the holder of the control lock.
   CMutexLock control_lock_;
-  std::unique_ptr<CADEC> decoder_;
+  std::shared_ptr<CADEC> decoder_;
   std::vector<uint8_t> file_;
   Bytes unplayed_;  // whole frames, inside file_
   uint32_t frame_ms_ = 0;

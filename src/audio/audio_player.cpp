@@ -44,8 +44,8 @@ void CAudioPlayer::InputAudioHead(const AudioHead& head) {
     if (ToSoundFormat(decoder_->GetWaveFormat()) != ToSoundFormat(decoder->GetWaveFormat())) device_.Close();
     if (decoder_->GetCodecType() != head.codec) queue_.Reset();  // the new decoder would make noise of those frames
   }
-  device_.SetDecoder(decoder.get());
   decoder_ = std::move(decoder);
+  device_.SetDecoder(decoder_);
   device_.Open();
   if (echo_cancellation_) decoder_->InitResamples16k();
 }

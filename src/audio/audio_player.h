@@ -55,7 +55,7 @@ class CAudioPlayer {
   CMutexLock lock_;
   bool open_ GUARDED_BY(lock_) = false;
   bool echo_cancellation_ GUARDED_BY(lock_) = false;
-  std::unique_ptr<CADEC> decoder_ GUARDED_BY(lock_);
+  std::shared_ptr<CADEC> decoder_ GUARDED_BY(lock_);
 
   std::atomic<bool> pure_audio_ = false;
   CFrameBuffer queue_;

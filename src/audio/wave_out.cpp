@@ -57,11 +57,11 @@ void CWaveOut::SetDataCallBack(void* user, WaveOutDataCallBack callback) {
   pull_user_ = user;
 }
 
-void CWaveOut::SetDecoder(CADEC* decoder) {
-  CAutoLock callback_guard(&callback_lock_);
+void CWaveOut::SetDecoder(std::shared_ptr<CADEC> decoder) {
   CAutoLock guard(&decoder_lock_);
-  decoder_ = decoder;
+  decoder_.swap(decoder);
   stale_ = true;
+  guard.Unlock();  // the one before may go here, and that takes no lock of ours
 }
 
 bool CWaveOut::InputFirstAudioData(Bytes frame) {
@@ -168,9 +168,9 @@ std::optional<FrameHeader> CWaveOut::PullFrame() {
 
 // Gives the decoder's frames per second.
 uint32_t CWaveOut::Decode(const FrameHeader& header) {
-  CAutoLock callback_guard(&callback_lock_);
   CAutoLock guard(&decoder_lock_);
-  CADEC* const decoder = decoder_;
+  const std::shared_ptr<CADEC> decoder = decoder_;  // which a change of decoder leaves to this frame
+  guard.Unlock();
   if (!decoder) return kDefaultFramesPerSecond;
   ForgetStaleSamples();  // now, or a change that came before this frame would cost a part of it
 
@@ -178,7 +178,6 @@ uint32_t CWaveOut::Decode(const FrameHeader& header) {
   const MutableSamples pcm(pcm_.data(), decoder->DecoderFrame(Bytes(frame_).first(header.length), pcm_));
   pcm_format_ = ToSoundFormat(decoder->GetWaveFormat());
   const uint32_t frames_per_second = decoder->GetFramesPerSecond();
-  guard.Unlock();
 
   const double own_gain = gain_;
   if (const double gain = own_gain != 0.0 ? own_gain : g_dAudioGain.load(); gain != 1.0) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,8 +24,8 @@ using WaveOutDataCallBack = bool (*)(FrameHeader* header, MutableBytes buffer, v
 //
 //   source queue, or else pull callback -> decoder -> gain -> decoded-audio callback -> wave buffer -> volume -> device
 //
-// Any thread may call anything at any time, and so may the two callbacks, but they must not destroy this object, and
-// the decoded-audio callback must not destroy its decoder. Only Close and SetDecoder wait for a callback.
+// Any thread may call anything at any time, and so may the two callbacks, but they must not destroy this object. Only
+// Close waits for a callback.
 class CWaveOut {
  public:
   static constexpr size_t kWorkBytes = 10240;  // the room that the pull callback gets
@@ -43,9 +44,10 @@ class CWaveOut {
   void SetFrameBuffer(CFrameBuffer* source) { source_ = source; }
   void SetDataCallBack(void* user, WaveOutDataCallBack callback);
 
-  // Not owned. Once this returns, the decoder before it is no longer used.
-  void SetDecoder(CADEC* decoder);
-  // CADEC::InputFirstAudioData, between two decodes. False without a decoder.
+  // Shared with the device's thread: the decoder before it may still finish the frame that it decodes, and hand that
+  // frame's sound to its callback, after this has returned; it is freed once that is done.
+  void SetDecoder(std::shared_ptr<CADEC> decoder);
+  // CADEC::InputFirstAudioData. False without a decoder.
   bool InputFirstAudioData(Bytes frame);
 
   // A muted device plays silence and takes no frames.
@@ -103,9 +105,8 @@ class CWaveOut {
   std::atomic<bool> stale_ = false;    // the samples held belong to an earlier decoder or an earlier Open
   std::atomic<bool> stalled_ = false;  // a refill found no source at all, and the next Open starts over
 
-  CMutexLock callback_lock_;  // keeps the decoder alive through a decode and its callback; taken first
-  CMutexLock decoder_lock_;   // never held during a callback
-  CADEC* decoder_ GUARDED_BY(decoder_lock_) = nullptr;
+  CMutexLock decoder_lock_;  // never held during a decode or a callback
+  std::shared_ptr<CADEC> decoder_ GUARDED_BY(decoder_lock_);
 
   CMutexLock pull_lock_;
   WaveOutDataCallBack pull_ GUARDED_BY(pull_lock_) = nullptr;

@@ -3,6 +3,8 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -221,15 +223,33 @@ class CBasePlayer {
 
   bool AwaitPicture() REQUIRES(play_lock_);
 
+  // What a step does while the decode thread is inside a callback, which may wait for a lock that the step's caller
+  // holds: it queues the picture that the decode thread holds, or else decodes in its place.
+  enum class Beside { kNotHeld, kNothingToDecode, kDecoded };
+  Beside DecodeBesideHeldThread() REQUIRES(play_lock_);
+
   uint32_t DecodeThreadProc();
   bool DecodeStep();
+  // Deals with the head of the video queue. `beside`: on a step's thread, which calls no callback and leaves to the
+  // decode thread what the host is owed.
+  bool DecodeHead(CAutoLock& guard, bool beside) REQUIRES(video_decoder_lock_) NO_THREAD_SAFETY_ANALYSIS;
   bool DropOverflow() REQUIRES(video_decoder_lock_);
   void SkipToIFrame() REQUIRES(video_decoder_lock_);
   void CutGroupShort() REQUIRES(video_decoder_lock_);
-  bool DecodeFrame(const FrameHeader& frame, int skip_threshold) REQUIRES(video_decoder_lock_);
+  bool DecodeFrame(const FrameHeader& frame, int skip_threshold, MutableBytes bytes) REQUIRES(video_decoder_lock_);
   // Unless it has been shown already. May let go of `guard` (see CallBackDecoded).
-  void QueuePicture(CAutoLock& guard) REQUIRES(video_decoder_lock_);
+  void QueuePicture(CAutoLock& guard, bool beside) REQUIRES(video_decoder_lock_);
   void DeliverUserData(const FrameHeader& frame);
+  // On the decode thread, which lets go of `guard` for the callback.
+  void DeliverHeldUserData(CAutoLock& guard, const FrameHeader& frame)
+      REQUIRES(video_decoder_lock_) NO_THREAD_SAFETY_ANALYSIS;
+  // Around the decode thread's calls of the host, during which a step may decode in its place. The calls that others
+  // leave to the decode thread meanwhile run at the end.
+  void BeginHostCalls(bool shows, uint64_t stamp) REQUIRES(video_decoder_lock_);
+  void EndHostCalls();
+  // Leaves a call of the host to the decode thread, after the one that it is in. False when it is in none and calls
+  // none that it was left, unless `always`.
+  bool LeaveToDecodeThread(std::function<void()>& call, bool always = false);
   // The decoder's callbacks, with the player as their user pointer. They run inside a decode, and only note what the
   // host is to get once the decoder lock is let go of.
   static void OnDecoded(uint8_t* y, uint32_t y_stride, uint8_t* u, uint8_t* v, uint32_t uv_stride, uint32_t width,
@@ -243,8 +263,8 @@ class CBasePlayer {
   bool IsToHandNow(uint64_t stamp) REQUIRES(video_decoder_lock_);
   // Frames were passed over, and play is to go back to the picture on screen. Any thread may ask: the flag is atomic.
   bool MayGoBack() const NO_THREAD_SAFETY_ANALYSIS { return read_ahead_.HasGaps(); }
-  // Queues the decoder's picture, or the one given.
-  void QueueForShowing(uint64_t stamp, CVideoDecodeData* picture = nullptr) REQUIRES(video_decoder_lock_);
+  // Queues the decoder's picture, or the one given. `later`: the host gets it when it is shown.
+  void QueueForShowing(uint64_t stamp, bool later, CVideoDecodeData* picture = nullptr) REQUIRES(video_decoder_lock_);
   // Whether the picture is handed to the host as it is shown. Decides it once.
   bool IsHandedWhenShown(const CVideoDecodeData& picture, uint64_t stamp) REQUIRES(play_lock_);
   void Present(const PresentQueue::Entry& entry);
@@ -318,6 +338,7 @@ class CBasePlayer {
   std::atomic<bool> has_shown_later_ = false;
   std::atomic<bool> awaiting_picture_ = false;  // a step or a seek waits for its picture
   std::vector<uint8_t> decode_buffer_;          // the decode thread's own
+  std::vector<uint8_t> step_buffer_ GUARDED_BY(play_lock_);
 
   // What a decode has for the host, noted by the decoder's callbacks.
   bool hand_now_ GUARDED_BY(video_decoder_lock_) = false;
@@ -327,14 +348,30 @@ class CBasePlayer {
   uint64_t decode_generation_ GUARDED_BY(video_decoder_lock_) = 0;
   CVideoDecodeData handing_;  // the decode thread's own: the picture that the host gets before it is queued
 
+  // While the decode thread is inside a callback, with the decoder lock let go of.
+  struct Held {
+    bool shows = false;  // `handing_` holds a picture that is to be queued
+    uint64_t stamp = 0;
+    uint64_t generation = 0;
+    bool later = false;  // the host gets it when it is shown
+    bool taken = false;  // a step has queued it
+  };
+  std::optional<Held> held_ GUARDED_BY(video_decoder_lock_);
+  std::atomic<bool> decode_thread_held_ = false;  // held_ is set
+
+  // Calls of the host that the decode thread makes once it is out of the one that it is in, so that they come in order.
+  std::mutex late_mutex_;
+  std::deque<std::function<void()>> late_calls_;  // under late_mutex_, as is the next
+  bool in_host_calls_ = false;
+
   PresentQueue presented_;
 
   std::mutex progress_mutex_;
   std::condition_variable progress_;  // a picture came out, or the decode thread ran out of frames
 
   CMutexLock audio_decoder_lock_;
-  std::unique_ptr<CADEC> audio_decoder_ GUARDED_BY(audio_decoder_lock_);
-  std::atomic<bool> sound_wanted_ = false;  // sound is on and the rate allows it
+  std::shared_ptr<CADEC> audio_decoder_ GUARDED_BY(audio_decoder_lock_);  // with the loudspeaker's thread
+  std::atomic<bool> sound_wanted_ = false;                                // sound is on and the rate allows it
   std::atomic<bool> sound_reopen_ = false;
   std::atomic<bool> sound_update_deferred_ = false;
 };

@@ -140,15 +140,25 @@ uint32_t CBasePlayer::DecodeThreadProc() {
     const bool had_picture = !pictures_.IsEmpty();
     worked = Barrier([this] { return DecodeStep(); }, false);
     decoding_ = false;
+    Barrier(
+        [this] {
+          EndHostCalls();  // what a step has left to this thread
+          return 0;
+        },
+        0);
     // While a picture is waiting, the play thread has its due time to wake it.
     if (!had_picture || pictures_.GetCount() <= 1 || video_queue_.GetFrameNum() == 0) SignalProgress();
   } while (decode_thread_.WaitForWork(worked ? 0 : kInfinite));
   return 0;
 }
 
-// Deals with the head of the video queue. False when there is nothing to do for now.
+// False when there is nothing to do for now.
 bool CBasePlayer::DecodeStep() {
   CAutoLock guard(&video_decoder_lock_);
+  return DecodeHead(guard, false);
+}
+
+bool CBasePlayer::DecodeHead(CAutoLock& guard, bool beside) {
   if (PacesUndecodedFrames() || HoldsDecoding()) return false;
   if (pictures_.IsFull() && DropOverflow()) return true;
   if (wait_for_i_frame_) SkipToIFrame();
@@ -156,11 +166,11 @@ bool CBasePlayer::DecodeStep() {
   const std::optional<FrameType> type = video_queue_.PeekHeadType();
   if (!type || (pictures_.IsFull() && !IsUserData(*type))) return false;
 
-  decoding_ = true;
+  if (!beside) decoding_ = true;
   if (*type == kDrainMark) {
     // Without reordering there is nothing to drain, and the frames that follow can still be decoded.
     if (video_decoder_ && video_decoder_->GetReorderDelay() > 0 && video_decoder_->DrainPicture()) {
-      QueuePicture(guard);
+      QueuePicture(guard, beside);
     } else {
       video_queue_.ReadFrame();
     }
@@ -172,13 +182,20 @@ bool CBasePlayer::DecodeStep() {
     return true;
   }
 
-  const std::optional<FrameHeader> frame = video_queue_.ReadFrame(&decode_buffer_);
-  if (frame && IsUserData(frame->type)) {
-    guard.Unlock();
-    DeliverUserData(*frame);
-  } else if (frame && DecodeFrame(*frame, kSkipThreshold)) {
-    QueuePicture(guard);
-  } else if (frame) {
+  std::vector<uint8_t>& buffer = beside ? step_buffer_ : decode_buffer_;
+  const std::optional<FrameHeader> frame = video_queue_.ReadFrame(&buffer);
+  if (frame && IsUserData(frame->type) && beside) {
+    std::function<void()> deliver = [this, header = *frame,
+                                     data = std::vector(buffer.begin(), buffer.begin() + frame->length)] {
+      const CallbackScope scope(handle_);
+      on_user_data_(data.data(), header.length, header.type, header.stamp);
+    };
+    LeaveToDecodeThread(deliver, true);
+  } else if (frame && IsUserData(frame->type)) {
+    DeliverHeldUserData(guard, *frame);
+  } else if (frame && DecodeFrame(*frame, kSkipThreshold, {buffer.data(), frame->length})) {
+    QueuePicture(guard, beside);
+  } else if (frame && !beside) {
     CallBackDecoded(guard, frame->stamp, false);  // a size that came without a picture
   }
   return true;
@@ -186,17 +203,22 @@ bool CBasePlayer::DecodeStep() {
 
 // Hands the decoder's picture to the play thread, unless it has been shown already. Pictures leave the decoder in
 // the order of their stamps; frames stand in a file in the order of decoding.
-void CBasePlayer::QueuePicture(CAutoLock& guard) {
+void CBasePlayer::QueuePicture(CAutoLock& guard, bool beside) {
   const uint64_t stamp = video_decoder_->GetPictureStamp();
   if (replayed_up_to_) {
     if (stamp <= *replayed_up_to_) {
       hand_now_ = false;
-      CallBackDecoded(guard, stamp, false);
+      if (!beside) CallBackDecoded(guard, stamp, false);
       return;
     }
     replayed_up_to_.reset();
   }
-  if (!CallBackDecoded(guard, stamp, true)) QueueForShowing(stamp);
+  // Beside the decode thread, the host gets the picture when it is shown, and a size that came with it from the
+  // decode thread with the next picture that it makes.
+  if (beside || !CallBackDecoded(guard, stamp, true)) {
+    const bool later = std::exchange(hand_when_shown_, false) || (beside && std::exchange(hand_now_, false));
+    QueueForShowing(stamp, later);
+  }
 }
 
 // True when it dropped something.
@@ -227,13 +249,23 @@ void CBasePlayer::CutGroupShort() {
   if (std::exchange(inside_group_, false) && video_decoder_) video_decoder_->Flush();
 }
 
+void CBasePlayer::DeliverHeldUserData(CAutoLock& guard, const FrameHeader& frame) {
+  BeginHostCalls(false, frame.stamp);
+  guard.Unlock();
+  DeliverUserData(frame);
+  EndHostCalls();
+  CAutoLock again(&video_decoder_lock_);
+  held_.reset();
+  decode_thread_held_ = false;
+}
+
 void CBasePlayer::DeliverUserData(const FrameHeader& frame) {
   const CallbackScope scope(handle_);
   on_user_data_(decode_buffer_.data(), frame.length, frame.type, frame.stamp);
 }
 
 // Decodes the frame in the decode buffer. True when the decoder then holds a new picture.
-bool CBasePlayer::DecodeFrame(const FrameHeader& frame, int skip_threshold) {
+bool CBasePlayer::DecodeFrame(const FrameHeader& frame, int skip_threshold, MutableBytes bytes) {
   const bool needs_i_frame = decode_switch_changed_ || i_frames_only_;
   if (!decode_video_ || (needs_i_frame && !IsIFrame(frame.type))) {
     CutGroupShort();
@@ -251,7 +283,6 @@ bool CBasePlayer::DecodeFrame(const FrameHeader& frame, int skip_threshold) {
   video_decoder_->SetDecCallBack(this, on_picture_.IsSet() ? OnDecoded : nullptr);
   video_decoder_->SetSizeCallBack(this, on_size_.IsSet() ? OnSized : nullptr);
 
-  const MutableBytes bytes(decode_buffer_.data(), frame.length);
   EnsureStartCode(bytes);
   const bool has_picture = video_decoder_->DecodeOneFrame(FrameClass(frame.type), bytes, frame.stamp);
   inside_group_ = !IsIFrame(frame.type);

@@ -105,21 +105,75 @@ bool CBasePlayer::CallBackDecoded(CAutoLock& guard, uint64_t stamp, bool shown) 
   const std::optional<Size> size = std::exchange(size_due_, std::nullopt);
   const bool hand = std::exchange(hand_now_, false);
   if (!size && !hand) return false;
-  const uint64_t generation = decode_generation_;
   const bool holds = shown && video_decoder_;
   if (holds) video_decoder_->TakePicture(&handing_);
+  BeginHostCalls(holds, stamp);
   guard.Unlock();
 
   if (size) Thunk<&CBasePlayer::on_size_, SizeCallBack>::Call(size->width, size->height, this);
-  if (!holds) return true;
-  if (const YuvView planes = handing_.GetPlanes(); hand && planes.y) HandPicture(planes, stamp);
+  if (const YuvView planes = handing_.GetPlanes(); holds && hand && planes.y) HandPicture(planes, stamp);
+  EndHostCalls();
   CAutoLock again(&video_decoder_lock_);
-  if (decode_generation_ == generation) {
-    QueueForShowing(stamp, &handing_);
+  const Held held = *std::exchange(held_, std::nullopt);
+  decode_thread_held_ = false;
+  if (!holds) return true;
+  if (decode_generation_ == held.generation && !held.taken) {
+    QueueForShowing(stamp, held.later, &handing_);
   } else {
-    handing_.Release();  // decoding was reset meanwhile, and the picture belongs to what was dropped
+    handing_.Release();  // a step has queued it, or decoding was reset meanwhile and it belongs to what was dropped
   }
   return true;
+}
+
+void CBasePlayer::BeginHostCalls(bool shows, uint64_t stamp) {
+  held_ = Held{shows, stamp, decode_generation_, std::exchange(hand_when_shown_, false)};
+  decode_thread_held_ = true;
+  {
+    const std::lock_guard lock(late_mutex_);
+    in_host_calls_ = true;
+  }
+  const std::lock_guard lock(progress_mutex_);
+  progress_.notify_all();  // a step that waits goes on without this thread
+}
+
+void CBasePlayer::EndHostCalls() {
+  std::unique_lock lock(late_mutex_);
+  while (!late_calls_.empty()) {
+    const std::function<void()> call = std::move(late_calls_.front());
+    late_calls_.pop_front();
+    lock.unlock();
+    call();
+    lock.lock();
+  }
+  in_host_calls_ = false;
+}
+
+bool CBasePlayer::LeaveToDecodeThread(std::function<void()>& call, bool always) {
+  const std::lock_guard lock(late_mutex_);
+  if (!always && !in_host_calls_ && late_calls_.empty()) return false;
+  late_calls_.push_back(std::move(call));
+  decode_thread_.Wake();
+  return true;
+}
+
+CBasePlayer::Beside CBasePlayer::DecodeBesideHeldThread() {
+  CAutoLock guard(&video_decoder_lock_);
+  if (!held_) return Beside::kNotHeld;
+  if (held_->shows && !held_->taken && held_->generation == decode_generation_) {
+    // The next picture to be shown. The host reads it meanwhile, and the queue gets a picture of its own.
+    CVideoDecodeData copy;
+    if (const AVFrame* frame = handing_.GetAVFrame()) {
+      copy.SetFrameAVFrame(*frame);
+    } else if (const Hi265Output* output = handing_.GetHi265Output()) {
+      copy.SetFrameHi265(*output);
+    } else if (const HisPicture* picture = handing_.GetHisPicture()) {
+      copy.SetFrameHis(*picture);
+    }
+    held_->taken = true;
+    QueueForShowing(held_->stamp, held_->later, &copy);
+    return Beside::kDecoded;
+  }
+  return DecodeHead(guard, true) ? Beside::kDecoded : Beside::kNothingToDecode;
 }
 
 bool CBasePlayer::IsToHandNow(uint64_t stamp) {
@@ -139,8 +193,7 @@ bool CBasePlayer::IsToHandNow(uint64_t stamp) {
 }
 
 // Before the picture is queued, so that the play thread finds it when it shows it.
-void CBasePlayer::QueueForShowing(uint64_t stamp, CVideoDecodeData* picture) {
-  const bool later = std::exchange(hand_when_shown_, false);
+void CBasePlayer::QueueForShowing(uint64_t stamp, bool later, CVideoDecodeData* picture) {
   if (later) {
     shown_later_.Add(stamp);
     has_shown_later_ = true;
@@ -164,7 +217,13 @@ bool CBasePlayer::IsHandedWhenShown(const CVideoDecodeData& picture, uint64_t st
 
 void CBasePlayer::Present(const PresentQueue::Entry& entry) {
   const uint32_t start = GetTickCount();
-  if (entry.hand) HandPicture(entry.picture->GetPlanes(), entry.stamp);
+  if (entry.hand) {
+    // After the callback that the decode thread is in, which may wait for a lock that this thread's caller holds.
+    std::function<void()> hand = [this, picture = entry.picture, stamp = entry.stamp] {
+      HandPicture(picture->GetPlanes(), stamp);
+    };
+    if (!LeaveToDecodeThread(hand)) hand();
+  }
   entry.picture->DrawFrame(&display_);
   // Averaged over a few draws, so that one slow draw alone leaves nothing out.
   draw_ms_ = (3 * draw_ms_ + (GetTickCount() - start)) / 4;

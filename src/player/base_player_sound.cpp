@@ -6,27 +6,29 @@
 
 namespace davoravevor {
 
+// Without a wait for the decoded-audio callback: the host may change the codec under a lock that the callback takes.
+// The decoder before goes once the loudspeaker's thread is done with it, and the loudspeaker follows a change of format
+// by itself.
 void CBasePlayer::CreateADecoder(uint32_t codec) {
   if (codec == ZOVORURE_AUDIO_DEFAULT)
     codec = ReadConfigInt("CONFIG", "DefaultAudioCoder", ZOVORURE_AUDIO_VOICE_G726_40);
 
+  std::shared_ptr<CADEC> decoder = CADEC::S_InitAudioDecoder(codec);
+  decoder->InitDecoder(0);
+  decoder->SetPcmCallBack(Thunk<&CBasePlayer::on_audio_, AudioDecDataCallBack>::Call, this);
   CAutoLock guard(&audio_decoder_lock_);
   if (codec != audio_codec_) audio_queue_.Reset();  // the new decoder would make noise of it
-  DestroyADecoder();
-  audio_decoder_ = CADEC::S_InitAudioDecoder(codec);
-  audio_decoder_->InitDecoder(0);
-  audio_decoder_->SetPcmCallBack(Thunk<&CBasePlayer::on_audio_, AudioDecDataCallBack>::Call, this);
+  audio_decoder_ = std::move(decoder);
   audio_codec_ = codec;
   wave_out_.SetFrameBuffer(&audio_queue_);
-  wave_out_.SetDecoder(audio_decoder_.get());
+  wave_out_.SetDecoder(audio_decoder_);
   UpdateSound();
 }
 
 void CBasePlayer::DestroyADecoder() {
   CAutoLock guard(&audio_decoder_lock_);
-  wave_out_.SetDecoder(nullptr);
   wave_out_.Close();
-  if (audio_decoder_) audio_decoder_->UninitDecoder();
+  wave_out_.SetDecoder(nullptr);
   audio_decoder_.reset();
   audio_codec_ = 0;
 }
@@ -41,10 +43,15 @@ void CBasePlayer::UpdateSound() {
     play_thread_.Wake();
     return;
   }
+  const auto is_wanted = [this] {
+    CAutoLock guard(&audio_decoder_lock_);
+    return sound_wanted_ && sound_on_ && audio_decoder_;
+  };
+  // Without the decoder lock, which a sound control on a host's thread takes: the host may hold the lock that the
+  // callback waits for meanwhile.
+  if (sound_reopen_.exchange(false) || !is_wanted()) wave_out_.Close();
   CAutoLock guard(&audio_decoder_lock_);
-  const bool wanted = sound_wanted_ && sound_on_ && audio_decoder_;
-  if (sound_reopen_.exchange(false) || !wanted) wave_out_.Close();
-  if (wanted && wave_out_.Open()) wave_out_.SetMute(clock_.IsPaused());
+  if (is_wanted() && wave_out_.Open()) wave_out_.SetMute(clock_.IsPaused());  // asked again after a close
 }
 
 void CBasePlayer::ReopenSound() {

@@ -63,8 +63,8 @@ void CBasePlayer::ResumeFromPictureOnScreen() {
 // True when a picture is waiting or, should the time run out, may still come.
 bool CBasePlayer::AwaitPicture() {
   if (!running_) return false;
-  // The pictures that come meanwhile reach the host as they are shown, on this thread: a host that waits here under a
-  // lock that it takes in the callback would otherwise hold up the decode thread in the callback.
+  // The pictures that come meanwhile reach the host as they are shown, on this thread, which holds what a host took
+  // around the step.
   awaiting_picture_ = true;
   const struct Awaited {
     std::atomic<bool>& flag;
@@ -73,10 +73,15 @@ bool CBasePlayer::AwaitPicture() {
   const auto deadline = std::chrono::steady_clock::now() + kLongestWaitForPicture;
   bool drained = false;
   while (std::chrono::steady_clock::now() < deadline) {
-    std::unique_lock lock(progress_mutex_);
-    progress_.wait_until(lock, deadline, [this] { return PeekNextStamp() || IsVideoDry(); });
-    lock.unlock();
-    if (!IsVideoDry()) break;
+    {
+      std::unique_lock lock(progress_mutex_);
+      progress_.wait_until(lock, deadline, [this] { return PeekNextStamp() || IsVideoDry() || decode_thread_held_; });
+    }
+    if (PeekNextStamp()) break;
+    // The decode thread's callback may wait for a lock that the caller holds around this step.
+    const Beside beside = decode_thread_held_ ? DecodeBesideHeldThread() : Beside::kNotHeld;
+    if (beside == Beside::kDecoded) continue;
+    if (beside == Beside::kNotHeld && !IsVideoDry()) continue;  // it may still come
     if (QueueNextFrame()) continue;
     if (std::exchange(drained, true) || PacesUndecodedFrames()) return false;
     QueueDrain(play_position_);

@@ -17,7 +17,8 @@ bool CBasePlayer::DecodeAndDrawFrame() {
   while (const std::optional<FrameHeader> frame = video_queue_.ReadFrame(&decode_buffer_)) {
     if (IsUserData(frame->type)) {
       DeliverUserData(*frame);
-    } else if (IsVideoFrame(frame->type) && DecodeFrame(*frame, kSkipThreshold)) {
+    } else if (IsVideoFrame(frame->type) &&
+               DecodeFrame(*frame, kSkipThreshold, {decode_buffer_.data(), frame->length})) {
       OnPictureShown(video_decoder_->GetPictureStamp());
       video_decoder_->DrawFrame(&display_);
       return true;

@@ -55,6 +55,8 @@ int CPlayerStream::RouteFrame(FrameType type, uint64_t stamp, Bytes payload, boo
 
 int CPlayerStream::InputVideoFrame(FrameType type, uint64_t stamp, Bytes payload) {
   if (input_waits_for_i_frame_ && !IsIFrame(type)) return ZOVORURE_OK;
+  // Before the frame is queued, so that live play, which notices the dropout once the frame is there, finds its stamp.
+  if (mode_ == ZOVORURE_STREAM_LIVE && IsVideoFrame(type) && IsVideoDry()) came_after_dry_ = stamp;
   if (!video_queue_.WriteFrame(type, stamp, payload)) {
     GrowVideoQueue(payload.size());
     if (!video_queue_.WriteFrame(type, stamp, payload)) return ZOVORURE_BUFFER_FULL;

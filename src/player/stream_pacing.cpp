@@ -56,17 +56,35 @@ uint32_t CPlayerStream::JitterStep() {
   const std::optional<uint64_t> next = PeekNextStamp();
   const std::optional<uint32_t> interval = next ? std::optional(IntervalTo(*next, steps)) : std::nullopt;
   const bool has_video = video_queue_.GetFrameNum() > 0;
-  if (std::exchange(ran_dry_, false) || (!interval && has_video)) buffering_ = true;
+  if (std::exchange(ran_dry_, false)) {
+    buffering_ = true;
+    waits_for_decoder_ = false;
+    catches_up_to_ = came_after_dry_.load();
+  }
+  if (!interval && has_video && !buffering_) buffering_ = waits_for_decoder_ = true;
   if (leaves_out_) buffering_ = false;
   if (buffering_) {
-    buffering_ = !interval || queued_ms < delays.min_ms;
+    // A decoder that lags behind its input has the delay queued, short of what it holds: only after a dropout is the
+    // minimum filled again. Else a lag as the input stops would wait for the input to come back.
+    buffering_ = !interval || (queued_ms < delays.min_ms && !waits_for_decoder_);
     wave_out_.SetMute(buffering_);
     if (buffering_) return kInfinite;
+    waits_for_decoder_ = false;
     clock_.ResetPlayTick();
   }
   if (!interval) return kInfinite;
   // Waiting out the time of the frames left out would only add it to the delay again.
   if (std::exchange(shows_leap_at_once_, false)) return DisplayNextPicture() ? 0 : kInfinite;
+  // The picture on screen stood through the dropout, and so did those that the decoder held back: waiting out the
+  // stamps from them to the first picture after it would add the dropout to the delay for good. Once the minimum delay
+  // is queued again, they are shown at once, up to that picture; the sound before them, which kept the delay that play
+  // had, goes too.
+  if (catches_up_to_) {
+    if (!DisplayNextPicture()) return kInfinite;
+    if (play_position_ >= *catches_up_to_) catches_up_to_.reset();
+    DropSoundBefore(play_position_);
+    return 0;
+  }
   uint32_t wait_ms = 0;
   if (!clock_.IsTimeToPlay(*interval, &wait_ms)) return wait_ms;
   if (LeaveOutLatePicture(*interval)) return 0;
@@ -120,14 +138,25 @@ bool CPlayerStream::CatchUp(const Delays& delays, const StampSteps::Known& steps
   DropPictures();
   // No picture is on its way to keep the sound in step with.
   wave_out_.SetSyncStamp(0);
-  while (audio_queue_.PeekHeadStamp().value_or(resume->second) < resume->second) audio_queue_.ReadFrame();
+  DropSoundBefore(resume->second);
   // A backlog that is still coming in would call for another leap soon: nothing is decoded and shown until it is in.
   leap_pending_ = true;
+  waits_for_decoder_ = false;
   leap_tick_ = GetTickCount();
   leap_arrived_ms_ = steps_.ArrivedMs();
   buffering_ = true;
   wave_out_.SetMute(true);
   return true;
+}
+
+// The frame that is heard at `stamp` stays.
+void CPlayerStream::DropSoundBefore(uint64_t stamp) {
+  size_t before = 0;
+  audio_queue_.VisitNewestFirst([&](size_t place, const FrameHeader& frame) {
+    before = place;
+    return frame.stamp > stamp;
+  });
+  for (size_t i = 0; i < before; ++i) audio_queue_.ReadFrame();
 }
 
 uint32_t CPlayerStream::AwaitBacklog() {
@@ -144,6 +173,7 @@ uint32_t CPlayerStream::AwaitBacklog() {
   }
   leap_pending_ = false;
   shows_leap_at_once_ = true;
+  catches_up_to_.reset();
   decode_thread_.Wake();
   return 0;
 }
@@ -152,6 +182,8 @@ void CPlayerStream::ForgetLeap() {
   steps_.Reset();
   leaves_out_ = false;
   shows_leap_at_once_ = false;
+  waits_for_decoder_ = false;
+  catches_up_to_.reset();
   if (leap_pending_.exchange(false)) decode_thread_.Wake();
 }
 

@@ -78,6 +78,7 @@ class CPlayerStream final : public CBasePlayer {
   uint32_t DirectStep() REQUIRES(play_lock_);
   // True when it dropped what lay too far behind the input, of which `queued_ms` is queued.
   bool CatchUp(const Delays& delays, const StampSteps::Known& steps, uint32_t queued_ms) REQUIRES(play_lock_);
+  void DropSoundBefore(uint64_t stamp);
   // After a leap: the milliseconds until it may be shown, or 0 when it is to be shown now.
   uint32_t AwaitBacklog() REQUIRES(play_lock_);
   // Milliseconds from the picture on screen to the one stamped `next`.
@@ -119,12 +120,16 @@ class CPlayerStream final : public CBasePlayer {
   std::atomic<uint64_t> last_video_stamp_ = 0;  // user data has no stamp of its own and borrows this one
 
   bool buffering_ GUARDED_BY(play_lock_) = true;
-  bool ran_dry_ GUARDED_BY(play_lock_) = false;     // all video was played before more came
+  bool ran_dry_ GUARDED_BY(play_lock_) = false;            // all video was played before more came
+  bool waits_for_decoder_ GUARDED_BY(play_lock_) = false;  // buffers only until the decoder gives a picture
   bool leaves_out_ GUARDED_BY(play_lock_) = false;  // play leaves frames out, until the next picture of normal play
   std::atomic<bool> leap_pending_ = false;          // frames were dropped, and the backlog may not be in yet
   uint32_t leap_tick_ GUARDED_BY(play_lock_) = 0;   // since when the input has been watched
   int64_t leap_arrived_ms_ GUARDED_BY(play_lock_) = 0;
   bool shows_leap_at_once_ GUARDED_BY(play_lock_) = false;  // the picture that play leapt to
+  std::atomic<uint64_t> came_after_dry_ = 0;  // stamp of the first video frame that came after all video was played
+  // After a dropout: the pictures up to this stamp are shown at once.
+  std::optional<uint64_t> catches_up_to_ GUARDED_BY(play_lock_);
   bool reading_backward_ GUARDED_BY(play_lock_) = false;
   uint64_t last_released_stamp_ GUARDED_BY(play_lock_) = 0;  // paces sound that has no picture yet
   std::vector<uint8_t> read_buffer_ GUARDED_BY(play_lock_);

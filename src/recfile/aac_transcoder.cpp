@@ -9,7 +9,7 @@ namespace {
 constexpr int64_t kSecond = 1'000'000;
 constexpr int64_t kBlock = kAacFrameSamples;
 constexpr int64_t kDelay = kAacEncoderDelay;
-constexpr int64_t kJitter = kBlock / 2;  // a packet may be this late and still follow the last without a break
+constexpr int64_t kRounding = 2;  // of a time in whole microseconds, in samples
 
 }  // namespace
 
@@ -36,8 +36,9 @@ bool AacTranscoder::Decode(CAudioDecoder& decoder, Bytes packet) {
 }
 
 bool AacTranscoder::WriteDecoded(int64_t time) {
-  return decoded_samples_ == 0 ||
-         (Align(time, decoded_samples_) && Append(Samples(converted_).first(decoded_samples_)));
+  size_t skipped = 0;
+  return decoded_samples_ == 0 || (Align(time, decoded_samples_, &skipped) &&
+                                   Append(Samples(converted_).first(decoded_samples_).subspan(skipped)));
 }
 
 bool AacTranscoder::Finish() {
@@ -45,7 +46,7 @@ bool AacTranscoder::Finish() {
 }
 
 // Packets that came with one time follow each other.
-bool AacTranscoder::Align(int64_t time, size_t samples) {
+bool AacTranscoder::Align(int64_t time, size_t samples, size_t* skipped) {
   const int64_t wanted = time == last_time_ ? wanted_end_ : time * rate_ / kSecond;
   if (!last_time_) {
     // The first sound is kept even when it is stamped before what the track already has: it is laid behind that.
@@ -55,12 +56,14 @@ bool AacTranscoder::Align(int64_t time, size_t samples) {
   last_time_ = time;
   wanted_end_ = wanted + static_cast<int64_t>(samples);
 
-  if (const int64_t gap = wanted - position_; gap > kJitter) {
+  if (const int64_t gap = wanted - position_; gap > kRounding) {
     // Enough to push the sound out of the encoder; of the rest, whole frames are skipped.
     if (!AppendSilence(std::min(gap, kBlock + kDelay + gap % kBlock))) return false;
     position_ = wanted;
+  } else if (gap < -kRounding) {
+    *skipped = static_cast<size_t>(std::min<int64_t>(-gap, static_cast<int64_t>(samples)));
   }
-  lead_ = std::max<int64_t>(position_ - wanted, 0);
+  lead_ = std::max<int64_t>(position_ - wanted - static_cast<int64_t>(*skipped), 0);
   return true;
 }
 

@@ -13,7 +13,8 @@
 namespace davoravevor {
 
 // Turns a stream's audio into raw mono AAC frames, each with the time at which its sound belongs. Times are
-// microseconds. A gap becomes silence, or for the most part no frames when it is long.
+// microseconds, and are followed to the sample: a gap becomes silence, or for the most part no frames when it is long,
+// and of a packet that starts before the last one ends as much is left out, up to all of it.
 class AacTranscoder {
  public:
   using Sink = std::function<bool(Bytes frame, int64_t time)>;
@@ -32,13 +33,16 @@ class AacTranscoder {
   bool Decode(CAudioDecoder& decoder, Bytes packet);
   // Of the sound that the last packet held, in microseconds at the track's rate.
   int64_t DecodedLength() const { return static_cast<int64_t>(decoded_samples_) * 1'000'000 / rate_; }
+  int64_t DecodedSamples() const { return static_cast<int64_t>(decoded_samples_); }
+  uint32_t rate() const { return rate_; }
   bool WriteDecoded(int64_t time);
 
   // Gives out the sound that is still held. Nothing is written after it.
   bool Finish();
 
  private:
-  bool Align(int64_t time, size_t samples);
+  // How many samples at the start of the packet are left out.
+  bool Align(int64_t time, size_t samples, size_t* skipped);
   bool AppendSilence(int64_t samples);
   bool Append(Samples pcm);
 

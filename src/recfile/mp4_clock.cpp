@@ -60,7 +60,21 @@ int64_t Mp4Clock::Track::Frame() const {
 }
 
 int64_t Mp4Clock::Track::Lowest() const {
-  return reorders ? latest.value_or(0) - kMaxStepBack : Expected() - kSoundJitter;
+  // A sound packet may lie early by its own jitter, after one that lay late by as much.
+  return reorders ? latest.value_or(0) - kMaxStepBack : Expected() - kSoundJitter - 2 * Scatter();
+}
+
+int64_t Mp4Clock::Track::Scatter() const {
+  if (offset_count < kScatterHistory / 2) return kUnknownScatter;
+  const auto known = offsets.begin() + static_cast<ptrdiff_t>(std::min(offset_count, offsets.size()));
+  std::array<int64_t, kScatterHistory> sorted = offsets;
+  const auto middle = sorted.begin() + (known - offsets.begin()) / 2;
+  std::nth_element(sorted.begin(), middle, sorted.begin() + (known - offsets.begin()));
+  int64_t scatter = 0;
+  for (auto offset = offsets.begin(); offset != known; ++offset) {
+    scatter = std::max(scatter, static_cast<int64_t>(Distance(*offset, *middle)));
+  }
+  return std::min(scatter, kMaxScatter);
 }
 
 int64_t Mp4Clock::Track::Take(int64_t time, int64_t frame_length, int64_t arrived) {
@@ -72,6 +86,13 @@ int64_t Mp4Clock::Track::Take(int64_t time, int64_t frame_length, int64_t arrive
       gaps[gap_count++ % gaps.size()] = static_cast<int64_t>(gap);
     }
     if (time < *latest - Frame()) went_back_at = *latest;
+    chain = Minus(chain, -length);
+  }
+  if (!reorders) {
+    // A time further off than jitter puts it, as after a silence, starts the chain again.
+    if (!latest || length == 0 || Distance(Minus(time, chain), 0) > uint64_t{2 * kMaxScatter}) offset_count = 0;
+    if (offset_count == 0) chain = time;
+    offsets[offset_count++ % offsets.size()] = Minus(time, chain);
   }
   last = time;
   latest = std::max(latest.value_or(time), time);
@@ -83,6 +104,7 @@ int64_t Mp4Clock::Track::Take(int64_t time, int64_t frame_length, int64_t arrive
 }
 
 void Mp4Clock::Track::StepTo(uint64_t origin, const Track& other) {
+  offset_count = 0;  // the offsets stood on the clock that is left
   before_step = clock;
   clock.shift += origin - clock.origin;
   clock.origin = origin;
@@ -91,6 +113,7 @@ void Mp4Clock::Track::StepTo(uint64_t origin, const Track& other) {
 }
 
 void Mp4Clock::Track::GoBack(const Track& other) {
+  offset_count = 0;  // the offsets stood on the clock that is left
   const Setting left = clock;
   clock.origin = before_step->origin;
   clock.shift = before_step->shift;
@@ -102,12 +125,14 @@ void Mp4Clock::Track::GoBack(const Track& other) {
 }
 
 void Mp4Clock::Track::Join(const Track& other) {
+  offset_count = 0;  // the offsets stood on the clock that is left
   before_step = clock;
   clock = {JoinedOrigin(*this, other), other.clock.shift, other.clock.steps};
   stray.reset();
 }
 
 void Mp4Clock::Track::Restart(uint64_t origin, const Track& other) {
+  offset_count = 0;  // the offsets stood on the clock that is left
   clock = {origin, other.clock.shift, other.clock.steps};
   before_step.reset();
   stray.reset();
@@ -198,7 +223,7 @@ int64_t Mp4Clock::PlaceByArrival(Track* own, const Track& other, uint64_t stamp,
   const bool first = !own->latest;
   const int64_t wanted = Minus(arrival, first ? length : own->lag);
   const auto tolerance = static_cast<uint64_t>(first || own->reorders ? kMaxLag : kMaxStepBack);
-  const int64_t lowest = first ? INT64_MIN : own->reorders ? *own->latest : own->Expected() - kSoundJitter;
+  const int64_t lowest = first ? INT64_MIN : own->reorders ? *own->latest : own->Lowest();
   const auto off = [&](int64_t time) {
     return std::min(Distance(time, wanted), Distance(time, first ? arrival : wanted));
   };

@@ -101,6 +101,10 @@ class Mp4Clock {
  private:
   static constexpr int64_t kMaxStepBack = 250'000;
   static constexpr int64_t kSoundJitter = 50'000;
+  // Of a sound stream's own jitter: what is assumed until it has shown its own, and the most that is believed.
+  static constexpr int64_t kUnknownScatter = 40'000;
+  static constexpr int64_t kMaxScatter = 64'000;
+  static constexpr size_t kScatterHistory = 16;
   static constexpr int64_t kMaxLag = 1'000'000;
   static constexpr int64_t kMaxLeap = int64_t{6} * 3600 * 1'000'000;
 
@@ -129,10 +133,16 @@ class Mp4Clock {
     std::optional<int64_t> went_back_at;
     std::array<int64_t, 8> gaps = {};  // between consecutive times
     size_t gap_count = 0;
+    // Of sound: where its packets stand when each follows the last by what that holds, and the recent offsets of their
+    // times from that, whose scatter is the stream's own jitter.
+    int64_t chain = 0;
+    std::array<int64_t, kScatterHistory> offsets = {};
+    size_t offset_count = 0;
 
     int64_t Frame() const;  // the least that the next frame lies after the latest; 0 before any
     int64_t Expected() const { return latest.value_or(0) + Frame(); }
-    int64_t Lowest() const;  // the earliest time that fits the clock
+    int64_t Lowest() const;   // the earliest time that fits the clock
+    int64_t Scatter() const;  // how far a sound packet's time lies from its median place, at most
     bool Near(int64_t time) const { return time >= Lowest() && time <= Expected() + kMaxStepBack; }
     int64_t TimeOn(uint64_t origin, uint64_t stamp) const { return static_cast<int64_t>(stamp - origin); }
     int64_t Take(int64_t time, int64_t frame_length, int64_t arrival);

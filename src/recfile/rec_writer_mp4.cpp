@@ -50,6 +50,8 @@ constexpr int64_t kMaxGroupSpread = int64_t{30} * 60 * 1'000'000;
 
 // Sound that waits while the pictures settle their origin: as much as comes with a few pictures.
 constexpr size_t kMaxSettlingSound = 32;
+// The first sound packets, which wait until they tell where the first one lies through their jitter.
+constexpr size_t kSettlingSound = 8;
 
 }  // namespace
 
@@ -157,7 +159,7 @@ bool CRecWriterMp4::Take(Mp4Medium medium, Offered frame) {
   }
   if (!pictures && !open_->sound_settled) {
     open_->settling_audio.Add(frame);
-    if (open_->settling_audio.size() >= Mp4Clock::kSettlingFrames) SettleSound();
+    if (open_->settling_audio.size() >= kSettlingSound) SettleSound();
     return true;
   }
   return Place(medium, frame);
@@ -260,20 +262,24 @@ void CRecWriterMp4::SettleClock() {
     Offered& frame = open_->settling_audio[i];
     frame.arrival = times[std::min(frame.pictures, times.size()) - 1];
   }
-  if (open_->settling_audio.size() >= Mp4Clock::kSettlingFrames) SettleSound();
+  if (open_->settling_audio.size() >= kSettlingSound) SettleSound();
 }
 
 void CRecWriterMp4::SettleSound() {
   Waiting& waiting = open_->settling_audio;
-  const size_t count = std::min(waiting.size(), Mp4Clock::kSettlingFrames);
   std::vector<uint64_t> stamps;
   std::vector<int64_t> lengths, arrivals;
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < waiting.size(); ++i) {
     stamps.push_back(waiting[i].stamp);
     lengths.push_back(SoundLength(waiting[i].payload));
     arrivals.push_back(waiting[i].arrival);
   }
-  if (count > 0) waiting[0].stamp = Mp4Clock::MendedFirstStamp(stamps, lengths, arrivals);
+  const size_t count = std::min(waiting.size(), Mp4Clock::kSettlingFrames);
+  if (count > 0) {
+    waiting[0].stamp = stamps[0] = Mp4Clock::MendedFirstStamp(
+        std::span(stamps).first(count), std::span(lengths).first(count), std::span(arrivals).first(count));
+  }
+  open_->sound_line.Settle(stamps, lengths);
   open_->sound_settled = true;
   for (size_t i = 0; i < waiting.size(); ++i) PlaceWaiting(Mp4Medium::kSound, waiting[i]);
   waiting.Clear();
@@ -366,11 +372,24 @@ bool CRecWriterMp4::WriteAudio(const Offered& frame, Placing placing) {
     AacTranscoder* const transcoder = Transcoder();
     if (!transcoder || !transcoder->Decode(open_->decoder, packet)) return false;
     const int64_t time = AudioTime(frame, placing, transcoder->DecodedLength());
-    return time <= Mp4File::kMaxTime && transcoder->WriteDecoded(time);
+    if (time > Mp4File::kMaxTime) return false;
+    const auto placed = open_->sound_line.Place(time, transcoder->DecodedSamples(), transcoder->rate(), 0);
+    return transcoder->WriteDecoded(*placed);
   }
 
   int64_t time = AudioTime(frame, placing, AacLength(packet, open_->stream_format.rate));
   if (time > Mp4File::kMaxTime) return false;
+  // What goes into the track as it is can be laid only by whole frames; what is re-encoded, by any length.
+  const AacFormat format = AacFormatOf(FirstAacFrame(packet));
+  const bool as_is = StoredAsIs(format);
+  const uint32_t track_rate = open_->track_format.value_or(as_is ? format : AacFormat()).rate;
+  int64_t samples = 0;
+  for (Bytes rest = packet; !rest.empty(); rest = rest.subspan(FirstAacFrame(rest).size())) {
+    samples += int64_t{kAacFrameSamples} * track_rate / std::max(format.rate, 1u);
+  }
+  const auto placed = open_->sound_line.Place(time, samples, track_rate, as_is ? kAacFrameSamples : 0);
+  if (!placed) return true;  // sound that runs ahead of its stamps
+  time = *placed;
   do {
     const Bytes aac = FirstAacFrame(packet);
     if (!WriteStreamAac(aac, time)) return false;
@@ -380,11 +399,21 @@ bool CRecWriterMp4::WriteAudio(const Offered& frame, Placing placing) {
   return true;
 }
 
-bool CRecWriterMp4::WriteStreamAac(Bytes frame, int64_t time) {
-  AacFormat& format = open_->stream_format;
+CRecWriterMp4::AacFormat CRecWriterMp4::AacFormatOf(Bytes frame) const {
+  AacFormat format = open_->stream_format;
   GetAdtsAudioInfo(frame, &format.channels, &format.rate);
   format.channels = std::max(format.channels, 1u);
-  if (format.channels > 2 || format != open_->track_format.value_or(format)) return Transcode(frame, time);
+  return format;
+}
+
+bool CRecWriterMp4::StoredAsIs(const AacFormat& format) const {
+  return format.channels <= 2 && format == open_->track_format.value_or(format);
+}
+
+bool CRecWriterMp4::WriteStreamAac(Bytes frame, int64_t time) {
+  AacFormat& format = open_->stream_format;
+  format = AacFormatOf(frame);
+  if (!StoredAsIs(format)) return Transcode(frame, time);
 
   open_->track_format = format;
   return EndTranscoder() && WriteAac(*open_, frame, time, kMuxletStreamAac);

@@ -14,6 +14,7 @@
 #include "recfile/aac_transcoder.h"
 #include "recfile/mp4_clock.h"
 #include "recfile/mp4_muxer.h"
+#include "recfile/mp4_sound_line.h"
 #include "recfile/rec_writer.h"
 
 namespace davoravevor {
@@ -130,6 +131,7 @@ class CRecWriterMp4 : public CRecWriter {
     AacFormat stream_format;                    // from the head, and then from ADTS headers
     std::optional<AacFormat> track_format;
     int64_t last_audio_time = INT64_MIN / 2;
+    Mp4SoundLine sound_line;
   };
 
   bool ChooseBackEnd(const StreamAttr& head) REQUIRES(lock_);
@@ -153,6 +155,9 @@ class CRecWriterMp4 : public CRecWriter {
   bool WriteAudio(const Offered& frame, Placing placing) REQUIRES(lock_);
   int64_t AudioTime(const Offered& frame, Placing placing, int64_t length) REQUIRES(lock_);
   int64_t SoundLength(Bytes packet) const REQUIRES(lock_);
+  AacFormat AacFormatOf(Bytes frame) const REQUIRES(lock_);
+  // Whether AAC of this format goes into the track as it is, and else is re-encoded.
+  bool StoredAsIs(const AacFormat& format) const REQUIRES(lock_);
   bool WriteStreamAac(Bytes frame, int64_t time) REQUIRES(lock_);
   bool Transcode(Bytes packet, int64_t time) REQUIRES(lock_);
   // The one that runs, or a new one. Null when none can be made.

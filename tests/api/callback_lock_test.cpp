@@ -46,7 +46,10 @@ class RecursiveTimedLock {
   bool try_lock_for(std::chrono::milliseconds limit) {
     std::unique_lock guard(mutex_);
     const std::thread::id self = std::this_thread::get_id();
-    if (!free_.wait_for(guard, limit, [&] { return depth_ == 0 || owner_ == self; })) return false;
+    ++waiting_;
+    const bool free = free_.wait_for(guard, limit, [&] { return depth_ == 0 || owner_ == self; });
+    --waiting_;
+    if (!free) return false;
     owner_ = self;
     ++depth_;
     return true;
@@ -58,12 +61,18 @@ class RecursiveTimedLock {
     const std::lock_guard guard(mutex_);
     if (--depth_ == 0) free_.notify_all();
   }
+  // Threads that wait for it.
+  int Waiting() {
+    const std::lock_guard guard(mutex_);
+    return waiting_;
+  }
 
  private:
   std::mutex mutex_;
   std::condition_variable free_;
   std::thread::id owner_;
   int depth_ = 0;
+  int waiting_ = 0;
 };
 
 // The host's own lock, as a window's lock would be: recursive, since a callback may come on a thread that holds it.
@@ -93,6 +102,16 @@ class HostLock {
     call();
     calling_ = "nothing";
     ++window_calls;
+  }
+
+  // For a window thread that holds the lock: until a callback waits for it, or the time runs out.
+  bool AwaitCallbackWaiting(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (mutex_.Waiting() == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
   }
 
   std::vector<std::string> Hangs() const {
@@ -320,6 +339,204 @@ TEST(CallbackLockBeside, ChangesOfRateAndSoundAndStepsWaitForNoCallback) {
   ExpectNoHang(lock);
   for (const char* callback : {kPicture, kInput, kSound}) EXPECT_GT(lock.Calls(callback), 0) << callback;
 }
+
+// A file player of the stream's recording, or a stream player in `mode`.
+void OpenPlayer(std::optional<Host>& player, const Stream& stream, const TempDir& dir, bool file, uint32_t mode) {
+  if (!file) {
+    player.emplace(stream, mode);
+    return;
+  }
+  stream.WriteRecording(dir / "a.rec");
+  player.emplace(stream, dir / "a.rec");
+}
+
+// A window that changes the sound under the lock that the decoded-audio callback takes, while the camera's thread goes
+// on sending, as when a camera reconnects with another codec. `turn` counts the calls.
+struct SoundChange {
+  std::string name;
+  bool file;
+  std::function<void(PlayHandle*, const Stream&, int turn)> call;
+
+  friend void PrintTo(const SoundChange& change, std::ostream* out) { *out << change.name; }
+};
+
+void SetAudioCodec(PlayHandle* host, const Stream& stream, uint32_t codec) {
+  StreamAttr attr = stream.attr;
+  attr.audio_codec = codec;
+  ZOVORURE_SetStreamAttr(host, &attr, sizeof attr);
+}
+
+constexpr int kCallsPerSoundChange = 8;
+
+class CallbackLockSound : public testing::TestWithParam<SoundChange> {};
+
+TEST_P(CallbackLockSound, NoSoundControlWaitsForTheSoundCallback) {
+  const SoundRig rig;
+  const TempDir dir;
+  const SoundChange& change = GetParam();
+  const Stream stream = MakeStream();
+  HostLock lock;  // outlives the player
+  std::optional<Host> player;
+  OpenPlayer(player, stream, dir, change.file, ZOVORURE_STREAM_LIVE);
+  PlayHandle* const host = *player;
+  ZOVORURE_SetAudioDecDataCallBack(host, Take<kSound>, &lock);
+  if (change.file) ZOVORURE_Play(host);
+  ZOVORURE_PlaySound(host);
+
+  std::atomic<int> turn = 0;
+  std::atomic<int64_t> longest_ms = 0;
+  {
+    const auto feeder =
+        change.file ? nullptr : std::make_unique<Feeder>([&](const Frame& frame) { player->Input(frame); }, stream);
+    // A change now and then, as a camera reconnects, so that the sound plays in between; the other calls keep the
+    // window's lock taken as often as a window does.
+    WindowThreads::Calls calls(kCallsPerSoundChange, {"ZOVORURE_GetPlayTime", [&] {
+                                                        uint32_t time = 0;
+                                                        ZOVORURE_GetPlayTime(host, &time);
+                                                      }});
+    calls[0] = {change.name.c_str(), [&] {
+                  lock.AwaitCallbackWaiting(500ms);  // the sound callback, which is the only one
+                  const auto start = std::chrono::steady_clock::now();
+                  change.call(host, stream, turn++);
+                  const auto took =
+                      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+                  longest_ms = std::max<int64_t>(longest_ms, took.count());
+                }};
+    WindowThreads window(lock, calls, 1);
+    std::this_thread::sleep_for(2 * kPlayTime);
+  }
+  player.reset();
+
+  ExpectNoHang(lock);
+  EXPECT_LT(longest_ms, 1000) << change.name << " waited";
+  EXPECT_GT(turn, 10);
+  EXPECT_GT(lock.Calls(kSound), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, CallbackLockSound,
+    testing::Values(
+        SoundChange{"StreamAttrOtherCodec", false,
+                    [](PlayHandle* host, const Stream& stream, int turn) {
+                      SetAudioCodec(host, stream, turn % 2 == 0 ? ZOVORURE_AUDIO_G711U : ZOVORURE_AUDIO_G711A);
+                    }},
+        SoundChange{"StreamAttrOtherRate", false,
+                    [](PlayHandle* host, const Stream& stream, int turn) {
+                      SetAudioCodec(host, stream, turn % 2 == 0 ? ZOVORURE_AUDIO_PCM_16000 : ZOVORURE_AUDIO_G711A);
+                    }},
+        SoundChange{"StreamStopAndPlaySound", false,
+                    [](PlayHandle* host, const Stream&, int) { ZOVORURE_StopSound(host), ZOVORURE_PlaySound(host); }},
+        SoundChange{"StreamVolume", false,
+                    [](PlayHandle* host, const Stream&, int turn) { ZOVORURE_SetVolume(host, turn % 2 ? 100 : 50); }},
+        SoundChange{"FileStopAndPlaySound", true,
+                    [](PlayHandle* host, const Stream&, int) { ZOVORURE_StopSound(host), ZOVORURE_PlaySound(host); }},
+        SoundChange{"FileVolume", true,
+                    [](PlayHandle* host, const Stream&, int turn) { ZOVORURE_SetVolume(host, turn % 2 ? 100 : 50); }}),
+    [](const testing::TestParamInfo<SoundChange>& change) { return change.param.name; });
+
+// Steps and seeks under the window's lock, which the decoded-picture callback takes: each returns at once with its
+// picture drawn, whatever the decode thread's callback waits for, and the callback still gets each picture once and in
+// order. Play runs between two seeks, so that the decode thread is busy handing pictures over when one comes.
+struct Jump {
+  std::string name;
+  bool file;
+  bool plays_between;
+  bool forward;  // each goes to the picture after the one on screen
+  std::function<int(PlayHandle*, const Stream&, int turn)> call;
+
+  friend void PrintTo(const Jump& jump, std::ostream* out) { *out << jump.name; }
+};
+
+constexpr int kJumps = 24;
+thread_local uint64_t handed_stamp = 0;  // of the picture whose callback runs on this thread
+
+class CallbackLockJump : public testing::TestWithParam<Jump> {};
+
+TEST_P(CallbackLockJump, ReturnsAtOnceWithItsPicture) {
+  const TempDir dir;
+  const Jump& jump = GetParam();
+  const Stream stream = MakeStream();
+  HostLock lock;  // outlives the player
+  std::optional<Host> player;
+  OpenPlayer(player, stream, dir, jump.file, ZOVORURE_STREAM_TEMP_FILE);
+  PlayHandle* const host = *player;
+  std::vector<int> handed;  // under the host's lock
+  lock.inside = [&] { handed.push_back(stream.PictureAt(handed_stamp)); };
+  ZOVORURE_SetDecCallBack(
+      host, &lock,
+      [](uint8_t*, uint32_t, uint8_t*, uint8_t*, uint32_t, uint32_t, uint32_t, uint64_t stamp, uint32_t, void* user) {
+        handed_stamp = stamp;
+        static_cast<HostLock*>(user)->FromCallback(kPicture);
+      });
+  if (jump.file) {
+    ZOVORURE_Play(host);
+  } else {
+    player->Feed();
+  }
+  ASSERT_TRUE(player->AwaitPicture(kGop));
+  if (!jump.plays_between) ZOVORURE_Pause(host, 1);
+
+  std::vector<int64_t> took_ms;
+  std::vector<std::string> missing;  // steps that returned without their picture
+  for (int turn = 0; turn < kJumps; ++turn) {
+    lock.Call(jump.name.c_str(), [&] {
+      const int draws = player->draws;
+      const int before = player->OnScreen();
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(jump.call(host, stream, turn), 0) << turn;
+      took_ms.push_back(
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+      const bool drawn = jump.forward ? player->OnScreen() == before + 1 : player->draws > draws;
+      if (!drawn) missing.push_back(std::to_string(turn) + " after picture " + std::to_string(before));
+    });
+    if (jump.plays_between) {
+      ZOVORURE_Pause(host, 0);
+      std::this_thread::sleep_for(100ms);
+    }
+  }
+  player.reset();
+
+  ExpectNoHang(lock);
+  EXPECT_THAT(took_ms, testing::Each(testing::Lt(1000))) << "milliseconds that each took";
+  EXPECT_THAT(missing, testing::IsEmpty());
+  if (jump.forward) {
+    const std::vector<int> sorted = [&] {
+      std::vector<int> copy = handed;
+      std::ranges::sort(copy);
+      copy.erase(std::unique(copy.begin(), copy.end()), copy.end());
+      return copy;
+    }();
+    EXPECT_EQ(handed, sorted) << "each picture once and in order";
+    EXPECT_GE(handed.size(), static_cast<size_t>(kJumps));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, CallbackLockJump,
+    testing::Values(
+        Jump{"FileSetPlayTime", true, true, false,
+             [](PlayHandle* host, const Stream&, int turn) { return ZOVORURE_SetPlayTime(host, turn * 2300 % 14000); }},
+        Jump{"FileOneByOne", true, false, true,
+             [](PlayHandle* host, const Stream&, int) { return ZOVORURE_OneByOne(host); }},
+        Jump{"FilePlayOneIFrame", true, false, false,
+             [](PlayHandle* host, const Stream&, int turn) { return ZOVORURE_PlayOneIFrame(host, turn % 3 != 0); }},
+        Jump{"TempFileSetPlayTime", false, true, false,
+             [](PlayHandle* host, const Stream&, int turn) { return ZOVORURE_SetPlayTime(host, turn * 2300 % 14000); }},
+        Jump{"TempFileSeekIFramStamp", false, true, false,
+             [](PlayHandle* host, const Stream& stream, int turn) {
+               return ZOVORURE_SeekIFramStamp(host, stream.StampOf(turn * 57 % 350));
+             }},
+        Jump{"TempFileStep", false, false, true,
+             [](PlayHandle* host, const Stream&, int) { return ZOVORURE_PlayOneFrameData(host, 0, 0); }},
+        Jump{"TempFileIFrameStep", false, false, false,
+             [](PlayHandle* host, const Stream&, int turn) {
+               return ZOVORURE_PlayOneFrameData(host, turn % 4 == 3, 1);
+             }},
+        Jump{"TempFileStepBack", false, false, false,
+             [](PlayHandle* host, const Stream&, int turn) {
+               return ZOVORURE_PlayOneFrameData(host, turn % 3 == 0, 0);
+             }}),
+    [](const testing::TestParamInfo<Jump>& jump) { return jump.param.name; });
 
 // The group's own callback, with the group's calls from the window threads.
 class GroupCallbackLock : public testing::TestWithParam<Mode> {};

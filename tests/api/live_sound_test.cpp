@@ -48,15 +48,21 @@ struct Handed {
   uint64_t on_screen;
 };
 
+// What the sound callback of `host` was handed now.
+Handed HandedNow(PlayHandle* host, uint32_t count, uint16_t channels, uint32_t rate, uint64_t stamp) {
+  uint64_t on_screen = 0;
+  ZOVORURE_GetPlayStamp(host, &on_screen);
+  return {stamp, stamp + uint64_t{count} * 1'000'000 / std::max(channels * rate, 1U), on_screen};
+}
+
 class LiveSound : public testing::TestWithParam<DelayCase> {
  protected:
   static void OnSound(int16_t*, uint32_t count, uint16_t channels, uint16_t, uint32_t rate, uint64_t stamp,
                       void* user) {
     auto* self = static_cast<LiveSound*>(user);
-    uint64_t on_screen = 0;
-    ZOVORURE_GetPlayStamp(*self->host_, &on_screen);
+    const Handed handed = HandedNow(*self->host_, count, channels, rate, stamp);
     const std::lock_guard lock(self->mutex_);
-    self->handed_.push_back({stamp, stamp + uint64_t{count} * 1'000'000 / std::max(channels * rate, 1U), on_screen});
+    self->handed_.push_back(handed);
   }
 
   // The backlog at once, then each frame at its time.
@@ -100,23 +106,31 @@ class LiveSound : public testing::TestWithParam<DelayCase> {
   std::vector<Handed> handed_;
 };
 
-// Sound is handed to the loudspeaker ahead of the time when it is heard, and the picture on screen stays there for a
-// frame's time, so sound may begin up to 0.1 s after that. Sound that lags is heard later still; the loudspeaker's
-// buffers take up to half a second.
-TEST_P(LiveSound, IsHandedToTheLoudspeakerWithThePictureOnScreen) {
-  Play();
-  const std::vector<Handed> handed = HandedWithPictures();
-  ASSERT_GE(handed.size(), 20U);
+// Milliseconds of each sound frame ahead of the end of the picture on screen, or when negative, behind its start.
+std::vector<int64_t> AheadOfPicture(const std::vector<Handed>& handed) {
   constexpr int64_t kPictureMs = 1000 / kFps;
-  std::vector<int64_t> ahead_ms;  // of the end of the picture on screen, or when negative, behind its start
+  std::vector<int64_t> ahead_ms;
   for (const Handed& each : handed) {
     const auto ms = [](uint64_t a, uint64_t b) { return (static_cast<int64_t>(a - b)) / 1000; };
     ahead_ms.push_back(each.stamp > each.on_screen ? ms(each.stamp, each.on_screen) - kPictureMs
                                                    : std::min<int64_t>(ms(each.end, each.on_screen), 0));
   }
-  // A busy machine may hold up a picture or the loudspeaker now and then.
-  const auto out_of_step = std::ranges::count_if(ahead_ms, [](int64_t ms) { return ms < -500 || ms > 100; });
-  EXPECT_LE(out_of_step, std::ssize(ahead_ms) / 20) << testing::PrintToString(ahead_ms);
+  return ahead_ms;
+}
+
+// Sound is handed to the loudspeaker ahead of the time when it is heard, and the picture on screen stays there for a
+// frame's time, so sound may begin up to 0.1 s after that. Sound that lags is heard later still; the loudspeaker's
+// buffers take up to half a second. A busy machine may hold up a picture or the loudspeaker now and then.
+int64_t CountOutOfStep(const std::vector<int64_t>& ahead_ms) {
+  return std::ranges::count_if(ahead_ms, [](int64_t ms) { return ms < -500 || ms > 100; });
+}
+
+TEST_P(LiveSound, IsHandedToTheLoudspeakerWithThePictureOnScreen) {
+  Play();
+  const std::vector<Handed> handed = HandedWithPictures();
+  ASSERT_GE(handed.size(), 20U);
+  const std::vector<int64_t> ahead_ms = AheadOfPicture(handed);
+  EXPECT_LE(CountOutOfStep(ahead_ms), std::ssize(ahead_ms) / 20) << testing::PrintToString(ahead_ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,6 +142,90 @@ INSTANTIATE_TEST_SUITE_P(
                     DelayCase{ZOVORURE_AUDIO_AAC_16000, 0, 0, 0}, DelayCase{ZOVORURE_AUDIO_AAC_16000, 0, 0, 8},
                     DelayCase{ZOVORURE_AUDIO_PCM_16000, 0, 0, 0}, DelayCase{ZOVORURE_AUDIO_PCM_16000, 1500, 4000, 5}),
     NameOf);
+
+// I-frame play switched on and off in the middle of a group, with sound in real time: normal play goes back to the
+// delay that it had, and its sound with it.
+struct IFrameSpell {
+  uint32_t codec;
+  uint32_t min_ms;
+  uint32_t max_ms;
+  int on_at;  // pictures
+  int off_at;
+};
+
+class LiveSoundAfterIFramePlay : public testing::TestWithParam<IFrameSpell> {
+ protected:
+  static constexpr int kSeconds = 18;
+
+  static void OnSound(int16_t*, uint32_t count, uint16_t channels, uint16_t, uint32_t rate, uint64_t stamp,
+                      void* user) {
+    auto* self = static_cast<LiveSoundAfterIFramePlay*>(user);
+    const Handed handed = HandedNow(*self->host_, count, channels, rate, stamp);
+    const std::lock_guard lock(self->mutex_);
+    self->handed_.push_back(handed);
+  }
+
+  SoundRig rig_;
+  Stream stream_{ClipOptions{.width = 128, .height = 128, .frames = kFps * kSeconds, .gop = kFps, .fps = kFps}};
+  std::optional<Host> host_;
+  std::mutex mutex_;
+  std::vector<Handed> handed_;
+};
+
+TEST_P(LiveSoundAfterIFramePlay, GoesBackToItsDelayWithTheSoundBesideItsPicture) {
+  const IFrameSpell& c = GetParam();
+  const uint32_t rate = RateOf(c.codec);
+  stream_.AddSound(c.codec, Voice(rate, rate * kSeconds), rate);
+  host_.emplace(stream_, ZOVORURE_STREAM_LIVE, 4 << 20);
+  ASSERT_EQ(ZOVORURE_SetDelayTime(*host_, c.min_ms, c.max_ms), 0);
+  ZOVORURE_SetAudioDecDataCallBack(*host_, OnSound, this);
+  ZOVORURE_PlaySound(*host_);
+
+  std::vector<int64_t> behind_ms;  // from each picture as it comes in to the picture on screen
+  const auto start = std::chrono::steady_clock::now();
+  for (const Frame& frame : stream_.frames) {
+    std::this_thread::sleep_until(start + std::chrono::microseconds(frame.stamp - stream_.StampOf(0)));
+    EXPECT_EQ(host_->Input(frame), 0);
+    if (frame.type == ZOVORURE_FRAME_AUDIO) continue;
+    uint64_t on_screen = 0;
+    ZOVORURE_GetPlayStamp(*host_, &on_screen);
+    behind_ms.push_back(on_screen == 0 ? -1 : static_cast<int64_t>(frame.stamp - on_screen) / 1000);
+    const int picture = static_cast<int>(behind_ms.size()) - 1;
+    if (picture == c.on_at) ZOVORURE_SetPlayIFrame(*host_, 1);
+    if (picture == c.off_at) ZOVORURE_SetPlayIFrame(*host_, 0);
+  }
+  ZOVORURE_SetAudioDecDataCallBack(*host_, nullptr, nullptr);
+
+  // Play settles within a group and the minimum delay of the first I-frame after the switch back.
+  const int settled = (c.off_at + kFps - 1) / kFps * kFps + static_cast<int>(c.min_ms) * kFps / 1000 + 2 * kFps;
+  std::vector<int64_t> before(behind_ms.begin() + c.on_at - 2 * kFps, behind_ms.begin() + c.on_at);
+  std::ranges::sort(before);
+  const int64_t had_ms = std::max<int64_t>(before[before.size() / 2], c.min_ms);
+  const std::vector<int64_t> after(behind_ms.begin() + settled, behind_ms.end());
+  const auto late = std::ranges::count_if(after, [&](int64_t ms) { return ms > had_ms + 200; });
+  EXPECT_LE(late, std::ssize(after) / 20) << had_ms << " ms before in " << testing::PrintToString(behind_ms);
+
+  std::vector<Handed> handed;
+  {
+    const std::lock_guard lock(mutex_);
+    std::ranges::copy_if(handed_, std::back_inserter(handed),
+                         [&](const Handed& each) { return each.on_screen >= stream_.StampOf(settled); });
+  }
+  ASSERT_GE(handed.size(), 20U);
+  const std::vector<int64_t> ahead_ms = AheadOfPicture(handed);
+  EXPECT_LE(CountOutOfStep(ahead_ms), std::ssize(ahead_ms) / 20) << testing::PrintToString(ahead_ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spells, LiveSoundAfterIFramePlay,
+                         testing::Values(IFrameSpell{ZOVORURE_AUDIO_G711A, 500, 3000, 125, 162},
+                                         IFrameSpell{kAac, 500, 3000, 125, 137},
+                                         IFrameSpell{ZOVORURE_AUDIO_G711A, 1000, 3000, 125, 155}),
+                         [](const testing::TestParamInfo<IFrameSpell>& spell) {
+                           const IFrameSpell& c = spell.param;
+                           return "Codec" + std::to_string(c.codec) + "Delays" + std::to_string(c.min_ms) + "To" +
+                                  std::to_string(c.max_ms) + "From" + std::to_string(c.on_at) + "To" +
+                                  std::to_string(c.off_at);
+                         });
 
 // The sound records of a recording, as docs/recording-format.md lays them out.
 std::vector<std::vector<uint8_t>> SoundRecordsOf(const std::filesystem::path& path) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <future>
+#include <thread>
 
 #include "foundation/manual_clock.h"
 #include "foundation/settings.h"
@@ -36,7 +37,7 @@ class WaveOut : public testing::Test {
     decoder_->SetPcmCallBack([](int16_t* pcm, uint32_t count, uint16_t, uint16_t, uint32_t, uint64_t,
                                 void* user) { static_cast<WaveOut*>(user)->on_pcm_(PcmView(pcm, count)); },
                              this);
-    wave_.SetDecoder(decoder_.get());
+    wave_.SetDecoder(decoder_);
   }
 
   // Cuts the sound into frames.
@@ -56,7 +57,7 @@ class WaveOut : public testing::Test {
   ManualClock clock_;
   std::function<void(PcmView)> on_pcm_ = [](PcmView) {};
   CFrameBuffer queue_;
-  std::unique_ptr<CADEC> decoder_ = CADEC::S_InitAudioDecoder(ZOVORURE_AUDIO_PCM_8000);
+  std::shared_ptr<CADEC> decoder_ = CADEC::S_InitAudioDecoder(ZOVORURE_AUDIO_PCM_8000);
   CWaveOut wave_;
 };
 
@@ -90,8 +91,7 @@ TEST_F(WaveOut, FramesOfAnySizeRunOnFromBufferToBufferAndReachTheCallBackWhole) 
 TEST_F(WaveOut, AChangeOfDecoderDropsWhatTheOldOneLeft) {
   Queue({1, 2, 3, 4, 5});
   EXPECT_THAT(Refill({0, 0}), ElementsAre(1, 2));
-  const auto next = CADEC::S_InitAudioDecoder(ZOVORURE_AUDIO_PCM_8000);
-  wave_.SetDecoder(next.get());
+  wave_.SetDecoder(CADEC::S_InitAudioDecoder(ZOVORURE_AUDIO_PCM_8000));
   Queue({6, 7, 8});
   EXPECT_THAT(Refill({1, 2}), ElementsAre(6, 7));
   EXPECT_THAT(Refill({6, 7}), ElementsAre(8, 0));
@@ -216,11 +216,35 @@ TEST_F(WaveOut, MuteHoldsTheFramesAndVolumeScalesOnlyWhatIsHeard) {
   EXPECT_THAT(heard, Each(2499));
 }
 
+// A change of decoder doesn't wait for the decoded-audio callback, which a host may hold up with a lock that it holds
+// around the change. The decoder replaced lives on until that callback has returned.
+TEST_F(WaveOut, AChangeOfDecoderWaitsForNoCallbackAndTheOldOneLivesThroughIt) {
+  std::promise<void> entered;
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  on_pcm_ = [&](PcmView) {
+    entered.set_value();
+    released.wait();
+  };
+  Queue({1, 2});
+  std::thread refill([&] { Refill({0, 0}); });  // as the device's thread does
+  entered.get_future().wait();
+
+  const std::weak_ptr<CADEC> old = std::exchange(decoder_, nullptr);
+  auto change =
+      std::async(std::launch::async, [&] { wave_.SetDecoder(CADEC::S_InitAudioDecoder(ZOVORURE_AUDIO_PCM_8000)); });
+  EXPECT_EQ(change.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+  EXPECT_FALSE(old.expired());
+  release.set_value();
+  refill.join();
+  change.wait();
+  EXPECT_TRUE(old.expired());
+}
+
 TEST_F(WaveOut, TheDeviceFollowsADecoderOfAnotherRate) {
   const SoundRig rig(16000);
   ASSERT_TRUE(wave_.Open());
-  const auto faster = CADEC::S_InitAudioDecoder(ZOVORURE_AUDIO_PCM_16000);
-  wave_.SetDecoder(faster.get());
+  wave_.SetDecoder(CADEC::S_InitAudioDecoder(ZOVORURE_AUDIO_PCM_16000));
   Queue(queue_, Tone(440, 16000, 16000), 4000);
   const Pcm heard = rig.HeardToTheEnd(0.9);
   wave_.Close();

@@ -4,8 +4,10 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -183,11 +185,13 @@ struct Camera {
   uint32_t max_ms;
   ClipCodec codec = ClipCodec::kH264;
   int b_frames = 0;
+  bool sound = false;  // G.711, a frame of it with each picture
 };
 
 std::string NameOfCamera(const Camera& camera) {
   return "Delays" + std::to_string(camera.min_ms) + "To" + std::to_string(camera.max_ms) +
-         (camera.codec == ClipCodec::kH265 ? "H265" : "H264") + (camera.b_frames > 0 ? "WithBFrames" : "");
+         (camera.codec == ClipCodec::kH265 ? "H265" : "H264") + (camera.b_frames > 0 ? "WithBFrames" : "") +
+         (camera.sound ? "WithSound" : "");
 }
 
 void PrintTo(const Camera& camera, std::ostream* out) {
@@ -202,7 +206,9 @@ class LiveCamera {
   };
 
   LiveCamera(const Camera& camera, int seconds)
-      : stream_(ClipOptions{.codec = camera.codec,
+      : min_ms_(camera.min_ms),
+        sound_(camera.sound),
+        stream_(ClipOptions{.codec = camera.codec,
                             .width = 16 * kNumberBits,
                             .height = 128,
                             .frames = seconds * kFps,
@@ -233,6 +239,7 @@ class LiveCamera {
   // The number of the picture that a frame carries.
   int NumberOf(int frame) const { return stream_.clip.frames[frame].display_index; }
   bool IsIFrame(int frame) const { return stream_.clip.frames[frame].key; }
+  uint64_t StampOf(int frame) const { return stream_.frames[frame].stamp; }
 
   // The camera's clock is set by `ms` before frame `from`.
   void SetClock(int from, int64_t ms) {
@@ -248,6 +255,29 @@ class LiveCamera {
       const std::lock_guard lock(mutex_);
       behind_.push_back(drawn_.empty() ? -1 : NumberOf(i) - drawn_.back().number);
     }
+  }
+
+  // Frames [from, to) never come, and their time passes. Nothing wakes the player's threads meanwhile, so the clock
+  // keeps to real time while play shows what is queued, and only then runs ahead.
+  void Away(int from, int to) {
+    for (int i = from; i < to; ++i) {
+      if ((i - from) * kFrameMs < min_ms_ + 1000) {
+        for (uint32_t ms = 0; ms < kFrameMs; ++ms) {
+          time_.Advance(1);
+          std::this_thread::sleep_for(1ms);
+        }
+      } else {
+        time_.Advance(kFrameMs);
+        std::this_thread::sleep_for(10ms);
+      }
+      const std::lock_guard lock(mutex_);
+      behind_.push_back(drawn_.empty() ? -1 : NumberOf(i) - drawn_.back().number);
+    }
+  }
+
+  // The stream's attribute block once more, as a camera sends it when it connects.
+  void SendAttributes() {
+    Check(player_.SetStreamAttr({reinterpret_cast<const uint8_t*>(&stream_.attr), sizeof stream_.attr}));
   }
 
   // Frames [from, to) within `ms`, as a link that stalled delivers them.
@@ -273,7 +303,13 @@ class LiveCamera {
     const std::lock_guard lock(mutex_);
     return handed_;
   }
-  // After each frame in real time: pictures from the one on screen to that frame's.
+  // The tick at which the frame came in, once it has.
+  std::optional<uint32_t> ArrivalOf(int frame) const {
+    const std::lock_guard lock(mutex_);
+    const auto at = arrived_.find(frame);
+    return at == arrived_.end() ? std::nullopt : std::optional(at->second);
+  }
+  // After each frame's time in real time: pictures from the one on screen to that frame's.
   std::vector<int> Behind() const {
     const std::lock_guard lock(mutex_);
     return behind_;
@@ -301,7 +337,14 @@ class LiveCamera {
  private:
   void Input(int frame) {
     const Frame& f = stream_.frames[frame];
+    {
+      const std::lock_guard lock(mutex_);
+      arrived_.emplace(frame, GetTickCount());
+    }
     ASSERT_EQ(player_.InputFrameData(f.type, f.stamp, f.data), 0) << frame;
+    if (!sound_) return;
+    static const std::vector<uint8_t> kSilence(8000 * kFrameMs / 1000, 0xD5);  // G.711 A-law
+    ASSERT_EQ(player_.InputFrameData(ZOVORURE_FRAME_AUDIO, f.stamp, kSilence), 0) << frame;
   }
 
   void OnDrawn(int number) {
@@ -310,6 +353,8 @@ class LiveCamera {
     if (drawn_.empty() || drawn_.back().number != number) drawn_.push_back({number, tick});
   }
 
+  const uint32_t min_ms_;
+  const bool sound_;
   ManualClock time_;
   uint32_t passed_ = 0;
   Stream stream_;
@@ -318,6 +363,7 @@ class LiveCamera {
   std::vector<Draw> drawn_;
   std::vector<int> handed_;
   std::vector<int> behind_;
+  std::map<int, uint32_t> arrived_;
 };
 
 // Numbers in a row from `first` to `last`.
@@ -380,19 +426,19 @@ INSTANTIATE_TEST_SUITE_P(Cameras, LiveIFramePlay,
 struct ClockSet {
   Camera camera;
   int64_t step_ms;
+  int set_at = 8 * kFps;  // the first frame on the new clock; early on, play is still filling its minimum delay
 };
 
 void PrintTo(const ClockSet& set, std::ostream* out) {
-  *out << NameOfCamera(set.camera) << " set by " << set.step_ms << " ms";
+  *out << NameOfCamera(set.camera) << " set by " << set.step_ms << " ms at frame " << set.set_at;
 }
 
 class LiveClockSet : public testing::TestWithParam<ClockSet> {};
 
 TEST_P(LiveClockSet, CostsNoPictureAndNoStill) {
-  const auto& [camera, step_ms] = GetParam();
-  constexpr int kSetAt = 8 * kFps;
+  const auto& [camera, step_ms, set_at] = GetParam();
   LiveCamera live(camera, 16);
-  live.SetClock(kSetAt, step_ms);
+  live.SetClock(set_at, step_ms);
   live.InRealTime(0, live.Frames());
 
   const std::vector<LiveCamera::Draw> drawn = live.Drawn();
@@ -420,15 +466,19 @@ std::vector<ClockSet> ClockSets() {
                                Camera{1000, 3000, ClipCodec::kH265, 2}}) {
     for (const int64_t step_ms : {-10'000, 1000}) sets.push_back({camera, step_ms});
   }
+  for (const Camera& camera : {Camera{1000, 3000}, Camera{2000, 6000}}) {
+    for (const int64_t step_ms : {-3600'000, -10'000}) sets.push_back({camera, step_ms, kFps / 2});
+  }
   return sets;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cameras, LiveClockSet, testing::ValuesIn(ClockSets()),
-                         [](const testing::TestParamInfo<ClockSet>& set) {
-                           const int64_t step = set.param.step_ms;
-                           return NameOfCamera(set.param.camera) + (step < 0 ? "Back" : "Forward") +
-                                  std::to_string(step < 0 ? -step : step) + "ms";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, LiveClockSet, testing::ValuesIn(ClockSets()), [](const testing::TestParamInfo<ClockSet>& set) {
+      const int64_t step = set.param.step_ms;
+      return NameOfCamera(set.param.camera) + (step < 0 ? "Back" : "Forward") +
+             std::to_string(step < 0 ? -step : step) + "ms" +
+             (set.param.set_at == ClockSet{}.set_at ? "" : "AtFrame" + std::to_string(set.param.set_at));
+    });
 
 // A backlog that a stalled link delivers at once, perhaps with a clock set inside it: play leaps once, to the I-frame
 // that it goes on at, and then shows every picture.
@@ -491,6 +541,171 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(backlog.param.over_ms) + "ms" +
              (step == 0 ? "" : (step < 0 ? "SetBack" : "SetForward") + std::to_string(step < 0 ? -step : step) + "ms");
     });
+
+// A host that pauses just as play has leapt over a backlog, while the backlog still comes in: the input is taken
+// meanwhile, and play goes on within its maximum afterwards.
+TEST(LivePauseAfterLeap, TakesEveryFrameAndGoesOnWithinTheMaximum) {
+  const Camera camera{2000, 6000};
+  constexpr int kBacklog = 20 * kFps;
+  constexpr int kPaused = 45 * kFps;  // more frames than the queue holds
+  LiveCamera live(camera, (kBacklog + kPaused) / kFps + 10);
+  live.InRealTime(0, 1);
+  live.AtOnce(1, kBacklog, 100);
+  live.player().Pause(true);
+  live.AtOnce(kBacklog, kBacklog + kPaused, 2000);  // each frame has to be taken
+  live.player().Pause(false);
+  // More pictures than their numbers tell apart: the stamps say how far behind play is.
+  std::vector<int64_t> behind_ms;
+  for (int i = kBacklog + kPaused; i < live.Frames(); ++i) {
+    live.InRealTime(i, i + 1);
+    uint64_t on_screen = 0;
+    live.player().GetPlayStamp(&on_screen);
+    behind_ms.push_back(static_cast<int64_t>(live.StampOf(i) - on_screen) / 1000);
+  }
+  EXPECT_THAT(std::vector(behind_ms.begin() + kSettleMs / kFrameMs, behind_ms.end()),
+              testing::Each(testing::Lt(camera.max_ms)))
+      << testing::PrintToString(behind_ms);
+}
+
+// The longest time in ticks that the screen stood still from the draw of `first` to that of `last`.
+uint32_t LongestStillBetween(const std::vector<LiveCamera::Draw>& draws, int first, int last) {
+  const std::vector<LiveCamera::Draw> from = LiveCamera::From(draws, first);
+  return LiveCamera::LongestStill({from.begin(), std::ranges::find(from, last, &LiveCamera::Draw::number)});
+}
+
+// I-frame play switched on and off anywhere in a group of pictures: normal play then goes back to the delay that it had
+// before, or to its minimum, so that a pause afterwards still fits into its maximum.
+struct IFrameSpell {
+  Camera camera;
+  int on_at;  // frames
+  int off_at;
+  uint32_t pause_ms = 1500;  // some time after the return
+};
+
+void PrintTo(const IFrameSpell& spell, std::ostream* out) {
+  *out << NameOfCamera(spell.camera) << " from " << spell.on_at << " to " << spell.off_at << ", paused "
+       << spell.pause_ms << " ms";
+}
+
+class LiveIFrameReturn : public testing::TestWithParam<IFrameSpell> {};
+
+TEST_P(LiveIFrameReturn, GoesBackToTheDelayThatPlayHadAndLeavesNoPictureOut) {
+  const auto& [camera, on_at, off_at, pause_ms] = GetParam();
+  constexpr int kNormal = 8 * kFps;  // between the return and the pause
+  const int min_frames = static_cast<int>(camera.min_ms / kFrameMs);
+  const int max_frames = static_cast<int>(camera.max_ms / kFrameMs);
+  const int resumed = (off_at + kFps - 1) / kFps * kFps;  // the first I-frame that normal play can decode
+  const int paused_at = resumed + kNormal;
+  const int pause = static_cast<int>(pause_ms / kFrameMs);
+  LiveCamera live(camera, (paused_at + pause) / kFps + max_frames / kFps + 4);
+  live.InRealTime(0, on_at);
+  const std::vector<int> had = live.Behind();
+  const int before = *std::max_element(had.end() - kFps, had.end());  // over the last second, which B-frames vary
+  live.player().SetPlayIFrame(true);
+  live.InRealTime(on_at, off_at);
+  live.player().SetPlayIFrame(false);
+  live.InRealTime(off_at, paused_at);
+  live.player().Pause(true);
+  live.InRealTime(paused_at, paused_at + pause);
+  live.player().Pause(false);
+  live.InRealTime(paused_at + pause, live.Frames());
+
+  const std::vector<LiveCamera::Draw> drawn = live.Drawn();
+  const std::vector<int> numbers = LiveCamera::NumbersOf(drawn);
+  const auto from = std::ranges::find(numbers, resumed);
+  ASSERT_NE(from, numbers.end()) << testing::PrintToString(numbers);
+  const int last = live.Frames() - 1 - max_frames;
+  const std::vector<int> played(from, from + std::min<ptrdiff_t>(numbers.end() - from, last - resumed + 1));
+  EXPECT_EQ(played, Numbers(resumed, last)) << testing::PrintToString(numbers);
+  // I-frame play stands still for a group's time; its end adds no more than a few pictures to that, and the pictures
+  // that B-frames make the decoder wait for.
+  const int margin = 3 + (camera.b_frames > 0 ? camera.b_frames + 1 : 0);
+  EXPECT_LE(LongestStillBetween(drawn, (on_at + kFps - 1) / kFps * kFps, resumed + kFps),
+            kFps * kFrameMs + margin * kFrameMs);
+
+  const std::vector<int> behind = live.Behind();
+  const std::vector<int> returned(behind.begin() + resumed + min_frames + kFps, behind.begin() + paused_at);
+  EXPECT_THAT(returned, testing::Each(testing::Le(std::max(before, min_frames + margin) + 2)))
+      << before << " before in " << testing::PrintToString(behind);
+  EXPECT_THAT(std::vector(behind.begin() + resumed + min_frames + kFps, behind.end()),
+              testing::Each(testing::Lt(max_frames)))
+      << testing::PrintToString(behind);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, LiveIFrameReturn,
+                         testing::Values(IFrameSpell{{500, 3000}, 250, 287}, IFrameSpell{{500, 3000}, 250, 262},
+                                         IFrameSpell{{500, 3000}, 250, 280}, IFrameSpell{{500, 3000}, 250, 275},
+                                         IFrameSpell{{500, 3000}, 262, 300}, IFrameSpell{{1000, 3000}, 250, 287},
+                                         IFrameSpell{{2000, 6000}, 250, 287}, IFrameSpell{{300, 1000}, 250, 287, 0},
+                                         IFrameSpell{{500, 3000, ClipCodec::kH265}, 250, 287},
+                                         IFrameSpell{{500, 3000, ClipCodec::kH264, 2}, 250, 287},
+                                         IFrameSpell{{500, 3000, ClipCodec::kH264, 0, true}, 250, 287},
+                                         IFrameSpell{{1000, 3000, ClipCodec::kH264, 0, true}, 250, 262}),
+                         [](const testing::TestParamInfo<IFrameSpell>& spell) {
+                           return NameOfCamera(spell.param.camera) + "From" + std::to_string(spell.param.on_at) + "To" +
+                                  std::to_string(spell.param.off_at);
+                         });
+
+// A camera that drops off, sends nothing for a while, and comes back at an I-frame: play is back at its minimum delay
+// and shows every picture from the return on.
+struct Gap {
+  Camera camera;
+  uint32_t away_ms;
+  bool attributes = false;  // the camera sends its attribute block as it comes back
+};
+
+void PrintTo(const Gap& gap, std::ostream* out) {
+  *out << NameOfCamera(gap.camera) << " away " << gap.away_ms << " ms" << (gap.attributes ? " with attributes" : "");
+}
+
+class LiveCameraGap : public testing::TestWithParam<Gap> {};
+
+TEST_P(LiveCameraGap, IsBackAtTheMinimumDelayWithEveryPictureFromTheReturnOn) {
+  const auto& [camera, away_ms, attributes] = GetParam();
+  const int min_frames = static_cast<int>(camera.min_ms / kFrameMs);
+  const int max_frames = static_cast<int>(camera.max_ms / kFrameMs);
+  const int away = static_cast<int>((away_ms + kFrameMs / 2) / kFrameMs);
+  const int back = (5 * kFps + away + kFps - 1) / kFps * kFps;  // an I-frame, after 5 s of play at least
+  const int gone = back - away;                                 // the first frame that never comes
+  LiveCamera live(camera, back / kFps + max_frames / kFps + 4);
+  live.InRealTime(0, gone);
+  live.Away(gone, back);
+  if (attributes) live.SendAttributes();
+  live.InRealTime(back, live.Frames());
+
+  const std::vector<LiveCamera::Draw> drawn = live.Drawn();
+  const std::vector<int> numbers = LiveCamera::NumbersOf(drawn);
+  const auto from = std::ranges::find(numbers, back);
+  ASSERT_NE(from, numbers.end()) << testing::PrintToString(numbers);
+  const int last = live.Frames() - 1 - max_frames;
+  const std::vector<int> played(from, from + std::min<ptrdiff_t>(numbers.end() - from, last - back + 1));
+  EXPECT_EQ(played, Numbers(back, last)) << testing::PrintToString(numbers);
+  // The minimum delay from the return on. With B-frames, a P-frame comes that many pictures and one before its turn.
+  const int margin = 3 + (camera.b_frames > 0 ? camera.b_frames + 1 : 0);
+  EXPECT_LE(drawn[from - numbers.begin()].tick - *live.ArrivalOf(back), camera.min_ms + margin * kFrameMs);
+  const std::vector<int> behind = live.Behind();
+  EXPECT_THAT(std::vector(behind.begin() + back + min_frames + kFps, behind.end()),
+              testing::Each(testing::Le(min_frames + margin)))
+      << testing::PrintToString(behind);
+}
+
+std::vector<Gap> Gaps() {
+  std::vector<Gap> gaps;
+  for (uint32_t away_ms = 1000; away_ms <= 12000; away_ms += 500) gaps.push_back({{2000, 6000}, away_ms});
+  for (const uint32_t away_ms : {3000, 4000, 4500, 6000})
+    gaps.push_back({{2000, 6000, ClipCodec::kH264, 0, true}, away_ms});
+  for (const uint32_t away_ms : {3000, 4000}) gaps.push_back({{2000, 6000}, away_ms, true});
+  for (const uint32_t away_ms : {1000, 1500, 2500, 4000}) gaps.push_back({{1000, 3000}, away_ms});
+  for (const uint32_t away_ms : {1000, 3000}) gaps.push_back({{500, 3000}, away_ms});
+  gaps.push_back({{2000, 6000, ClipCodec::kH265}, 3000});
+  gaps.push_back({{2000, 6000, ClipCodec::kH264, 2}, 4000});
+  return gaps;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, LiveCameraGap, testing::ValuesIn(Gaps()), [](const testing::TestParamInfo<Gap>& gap) {
+  return NameOfCamera(gap.param.camera) + "Away" + std::to_string(gap.param.away_ms) + "ms" +
+         (gap.param.attributes ? "WithAttributes" : "");
+});
 
 }  // namespace
 }  // namespace davoravevor::test

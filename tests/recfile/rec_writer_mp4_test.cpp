@@ -415,6 +415,12 @@ struct Stamping {
   double held_up_at = 0;           // sound that would arrive from here on
   double held_up_for = 0;          // arrives all at once after this long, as a link that stalls delivers it
   int pictures_left_out = 0;       // the host sends no pictures from this one on, up to picture 100
+  // The sound's own stamps, as a camera makes them that stamps each packet when its encoder hands it over.
+  double sound_jitter = 0;          // either way, in seconds
+  double sound_jitter_packets = 0;  // the same in packets, when it is more
+  unsigned seed = 1;                // of the draw of that jitter
+  int lost_one_in = 0;              // of the packets in the silence, only one in so many is left out
+  double max_early = INFINITY;      // by which a piece may play before its pictures, when that is less than the slack
 };
 
 constexpr double kHours = 3600;
@@ -510,6 +516,30 @@ const Stamping kStampings[] = {
      .pictures_left_out = 50},
 };
 
+// Sound stamped with jitter, and sound that loses a packet now and then.
+const Stamping kSoundStampings[] = {
+    {.name = "sound jitter 30 ms, draw 1", .sound_jitter = 0.03, .seed = 1},
+    {.name = "sound jitter 30 ms, draw 2", .sound_jitter = 0.03, .seed = 2},
+    {.name = "sound jitter 30 ms, draw 3", .sound_jitter = 0.03, .seed = 3},
+    {.name = "sound jitter 30 ms, draw 4", .sound_jitter = 0.03, .seed = 4},
+    {.name = "sound jitter 30 ms, draw 5", .sound_jitter = 0.03, .seed = 5},
+    {.name = "sound jitter 30 ms, draw 6", .sound_jitter = 0.03, .seed = 6},
+    {.name = "sound jitter half a packet", .sound_jitter_packets = 0.5, .seed = 7},
+    {.name = "sound jitter 30 ms, set back 1 s", .step_back = 1, .sound_jitter = 0.03, .seed = 8},
+    // Viewers notice sound about 45 ms before its picture.
+    {.name = "60 ms of sound lost", .silent_at = 3, .silent_for = 0.06, .max_early = 0.045},
+    {.name = "every fifth sound packet lost for 2 s",
+     .silent_at = 1,
+     .silent_for = 2,
+     .lost_one_in = 5,
+     .max_early = 0.045},
+    {.name = "three sound packets lost, one in five",
+     .silent_at = 1,
+     .silent_for = 0.3,
+     .lost_one_in = 5,
+     .max_early = 0.045},
+};
+
 void PrintTo(const Stamping& stamping, std::ostream* out) {
   *out << stamping.name;
 }
@@ -519,12 +549,18 @@ class Mp4WriterWhateverTheStamps : public Mp4Recording<std::tuple<ClipCodec, Sta
   ClipCodec Codec() const override { return std::get<0>(GetParam()); }
 };
 
+std::string StampingName(const testing::TestParamInfo<std::tuple<ClipCodec, Stamping>>& test) {
+  return RowName(std::get<0>(test.param), std::get<1>(test.param).name);
+}
+
 INSTANTIATE_TEST_SUITE_P(, Mp4WriterWhateverTheStamps,
                          testing::Combine(testing::Values(ClipCodec::kH264, ClipCodec::kH265),
                                           testing::ValuesIn(kStampings)),
-                         [](const auto& test) {
-                           return RowName(std::get<0>(test.param), std::get<1>(test.param).name);
-                         });
+                         StampingName);
+INSTANTIATE_TEST_SUITE_P(Sound, Mp4WriterWhateverTheStamps,
+                         testing::Combine(testing::Values(ClipCodec::kH264, ClipCodec::kH265),
+                                          testing::ValuesIn(kSoundStampings)),
+                         StampingName);
 
 TEST_P(Mp4WriterWhateverTheStamps, KeepsEveryPictureAndAllSound) {
   const Stamping& stamping = std::get<1>(GetParam());
@@ -562,6 +598,10 @@ TEST_P(Mp4WriterWhateverTheStamps, KeepsEveryPictureAndAllSound) {
     // picture, and holds what isn't left out in a silence.
     std::vector<std::pair<double, double>> heard_spans;  // as sent
     bool first_sound = true;
+    size_t in_silence = 0;
+    const double sound_jitter = std::max(stamping.sound_jitter, stamping.sound_jitter_packets * sound.packet_seconds());
+    std::mt19937 sound_random(stamping.seed);
+    std::uniform_real_distribution<double> sound_wobble(-sound_jitter, sound_jitter);
     for (Frame frame : SpeechFrames(sound, 0, stamping.sound_ends)) {
       const double sent = (static_cast<double>(frame.stamp) - kStart) / 1e6;
       double arrival = sent + sound.packet_seconds() + stamping.sound_late;
@@ -569,7 +609,10 @@ TEST_P(Mp4WriterWhateverTheStamps, KeepsEveryPictureAndAllSound) {
         arrival = stamping.held_up_at + stamping.held_up_for;
       if (arrival < 0) continue;
       const double silence_ends = stamping.silent_at + stamping.silent_for;
-      if (sent >= stamping.silent_at && sent < silence_ends) continue;
+      if (sent >= stamping.silent_at && sent < silence_ends) {
+        if (stamping.lost_one_in == 0 || in_silence++ % stamping.lost_one_in == 0) continue;
+      }
+      if (sound_jitter > 0) frame.stamp += std::llround(sound_wobble(sound_random) * kSecond);
       if (stamping.silent_for > 0 && sent >= silence_ends) {
         frame.stamp -= std::llround((stamping.back_goes_on ? stamping.silent_for : stamping.back_behind) * kSecond);
       }
@@ -625,7 +668,17 @@ TEST_P(Mp4WriterWhateverTheStamps, KeepsEveryPictureAndAllSound) {
 
     // All the sound, and each piece of it with the pictures that came with it.
     const Pcm heard = SoundOf(path_);
-    const auto edges = EdgesOf(heard, sound.track_rate(), 500);
+    std::vector<double> edges;
+    for (const double edge : EdgesOf(heard, sound.track_rate(), 500)) {
+      // AAC rings on for a few milliseconds after speech that stops inside a frame, and jitter moves the frames by
+      // parts of a window: with jittered sound, a dip of one window is no break.
+      const bool rises = edges.size() % 2 == 0;
+      if (sound_jitter > 0 && rises && !edges.empty() && edge - edges.back() < 0.0051) {
+        edges.pop_back();
+      } else {
+        edges.push_back(edge);
+      }
+    }
     ASSERT_FALSE(heard_spans.empty());
     std::vector<double> wanted_edges;
     for (const auto& [from, to] : heard_spans) wanted_edges.insert(wanted_edges.end(), {from, to});
@@ -657,7 +710,8 @@ TEST_P(Mp4WriterWhateverTheStamps, KeepsEveryPictureAndAllSound) {
         const auto piece = PcmView(speech).subspan(std::llround(sent * rate), std::llround(kPiece * rate));
         const auto place = PlaceOf(piece, heard, rate, sent + least - 0.4, sent + most + 0.4);
         ASSERT_TRUE(place) << "is lost";
-        EXPECT_THAT(*place - sent, testing::AllOf(testing::Ge(least - slack), testing::Le(most + slack)));
+        EXPECT_THAT(*place - sent, testing::AllOf(testing::Ge(least - std::min(slack, stamping.max_early)),
+                                                  testing::Le(most + slack)));
       }
     }
     // No more sound than was sent, so none stands twice or is stretched.
@@ -904,7 +958,58 @@ TEST_P(Mp4Writer, HoldsSoundToItsStampsWhenItsClockRunsFastOrSlow) {
 
       const auto samples = SamplesOf(path_, 'a');
       EXPECT_NEAR(samples.back().time, (frames.back().stamp - kStart) / 1e6, sound.frame_seconds()) << pace;
-      EXPECT_GE(samples.size(), 10.5 / sound.frame_seconds() - 1) << "sound was dropped";
+      // By silence where samples are missing, and by leaving samples out where there are too many: the track holds,
+      // from the first picture on, what the stamps span.
+      const double spanned = (frames.back().stamp - kStart) / 1e6 + sound.packet_seconds();
+      EXPECT_NEAR(static_cast<double>(samples.size()) * sound.frame_seconds(), spanned, 2 * sound.frame_seconds())
+          << pace;
+    }
+  }
+}
+
+// An hour of speech sampled 100 ppm or 0.5 % fast or slow against the one clock that stamps it and the pictures. Some
+// seconds of it, a whole number of packets of every kind, are encoded and sent again and again, each packet stamped
+// when its samples were taken by that clock.
+TEST_P(Mp4Writer, HoldsAnHourOfSpeechToItsStampsWhenItsClockRunsFastOrSlow) {
+  constexpr double kCycle = 10.24, kLength = 3600;
+  const Frames clip = Video(25);
+  Frames pictures;
+  for (int i = 0; i < kLength * 25; ++i) pictures.push_back({clip[i % 25].type, StampAt(0.04 * i), clip[i % 25].data});
+  const Sound aac = {ZOVORURE_AUDIO_AAC_8000, 8000, "adts"};
+  for (const Sound& sound : {kG711, aac, kAac}) {
+    const Frames cycle = SpeechFrames(sound, 0, kCycle);
+    // What an AAC packet holds is the speech of the one before it: the first leads in, and is sent once.
+    const bool leads_in = sound.format == "adts";
+    const uint32_t rate = sound.track_rate();
+    const Pcm speech = Voice(rate, std::llround(kCycle * rate));
+    for (const double pace : {1.0001, 0.9999, 1.005, 0.995}) {
+      SCOPED_TRACE(testing::Message() << "audio codec " << sound.codec << ", sampled " << pace << " times as fast");
+      Frames sent;
+      for (double start = 0; start < kLength; start += kCycle) {
+        for (size_t i = leads_in && start > 0 ? 1 : 0; i < cycle.size() && cycle[i].stamp < StampAt(kCycle); ++i) {
+          const double sampled = start + (static_cast<double>(cycle[i].stamp) - kStart) / 1e6;
+          sent.push_back({cycle[i].type, StampAt(sampled / pace), cycle[i].data});
+        }
+      }
+      Record(Merged({pictures, sent}), sound.codec);
+
+      const Pcm heard = SoundOf(path_);
+      const double slack = 0.015 + sound.frame_seconds() / 2;
+      for (double sampled = 1; sampled < kLength * std::min(pace, 1.0) - kCycle; sampled += 300.7) {
+        SCOPED_TRACE(testing::Message() << "the speech sampled at " << sampled << " s");
+        const auto place_of = [&](double at) {
+          const double in_cycle = std::fmod(at, kCycle);  // clear of where the cycles join
+          const auto piece = PcmView(speech).subspan(std::llround(in_cycle * rate), std::llround(0.2 * rate));
+          return PlaceOf(piece, heard, rate, at / pace - 0.4, at / pace + 0.4);
+        };
+        // AAC that is stored as it is loses whole frames where there are too many samples, and the piece that held
+        // one is gone: the speech after it is judged in its place.
+        double at = sampled;
+        auto place = place_of(at);
+        if (!place && leads_in && pace > 1) place = place_of(at += 0.35);
+        ASSERT_TRUE(place) << "is lost";
+        EXPECT_NEAR(*place, at / pace, slack);
+      }
     }
   }
 }
