@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Does what a new user does: runs the demo, installs the library and builds hosts against the installed copy.
+# Does what a new user does: installs the packages, configures, runs the demo, installs the library into a folder of
+# one's own and builds hosts against that copy; and checks what each step says when something is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
@@ -21,6 +22,41 @@ PATH=$work/bin:$PATH scripts/install-packages >"$work/out" 2>&1 || fail "the ins
   fail "the installer said: $(head -3 "$work/out")"
 ! APT_FAILS=1 PATH=$work/bin:$PATH scripts/install-packages >/dev/null 2>"$work/err" || fail "a failure went unnoticed"
 grep -qx 1700 "$work/err" || fail "the installer hid the output of a failure"
+
+# Another user, on a machine without sudo, is told what to install and how.
+mkdir "$work/no-sudo"
+for tool in bash cat dirname grep mktemp rm; do ln -s "$(command -v "$tool")" "$work/no-sudo/"; done
+ln -s "$work/bin"/{dpkg-query,apt-get} "$work/no-sudo/"
+cp -r scripts "$work/no-sudo/scripts"
+chmod -R a+rX "$work"
+as_user=()
+((EUID)) || as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+! "${as_user[@]}" env PATH="$work/no-sudo" "$work/no-sudo/scripts/install-packages" >"$work/out" 2>&1 ||
+  fail "the installer passed without root and sudo"
+grep -q '^These packages are missing, .*no sudo.*ninja-build' "$work/out" &&
+  grep -q '^Install them as root: apt-get install .*ninja-build' "$work/out" && [[ $(wc -l <"$work/out") == 2 ]] ||
+  fail "without root and sudo, the installer said: $(cat "$work/out")"
+
+# A configure that lacks a package names it and the Debian package that holds it. Only tests need libavformat.
+mkdir "$work/pc"
+for folder in $(pkg-config --variable pc_path pkg-config | tr : ' '); do
+  for module in "$folder"/*.pc; do [[ ! -e $module || -e $work/pc/${module##*/} ]] || ln -s "$module" "$work/pc/"; done
+done
+configure() {
+  PKG_CONFIG_LIBDIR=$work/pc cmake -S . -B "$work/configured" -G Ninja "$@" 2>&1 | tr -s ' \n' ' ' >"$work/out"
+  local status=${PIPESTATUS[0]}
+  rm -rf "$work/configured"
+  return "$status"
+}
+rm "$work/pc"/{spandsp,libavformat}.pc
+! configure -DBUILD_TESTING=OFF || fail "a configure without spandsp passed"
+grep -q 'Not found: spandsp\. On Debian, as root: apt-get install libspandsp-dev ' "$work/out" ||
+  fail "a configure without spandsp said: $(cat "$work/out")"
+ln -s "$(pkg-config --variable pcfiledir spandsp)/spandsp.pc" "$work/pc/"
+configure -DBUILD_TESTING=OFF || fail "a configure without tests needed: $(cat "$work/out")"
+! configure || fail "a configure with tests but without libavformat passed"
+grep -q 'Not found: libavformat\. .* apt-get install libavformat-dev ' "$work/out" ||
+  fail "a configure with tests and without libavformat said: $(cat "$work/out")"
 
 rm -rf build/demo
 scripts/demo >"$work/out"
@@ -44,16 +80,29 @@ for bad in "$work/missing" README.md build/demo/demo.mp4; do
 done
 grep -q "MP4 file, which the library writes but doesn't play" "$work/err" || fail "no word that MP4 files don't play"
 
-cmake --install build/release --prefix "$work/usr" >/dev/null
-cmake -S examples -B "$work/examples" -G Ninja -DCMAKE_PREFIX_PATH="$work/usr" >/dev/null
-cmake --build "$work/examples" >/dev/null
+# An install into a folder of one's own, as the README says it, with the examples and the README's host built against
+# it: the examples with CMake's own generator, which the installer must have brought.
+install=$(sed -n '/^```sh$/,/^```$/{/^```/!p}' README.md | grep -A1 -e '--prefix' || true)
+[[ -n $install ]] || fail "the README says nothing of an install into a folder of one's own"
+HOME=$work eval "$install" >/dev/null
+cmake -S examples -B "$work/examples" >"$work/out" 2>&1 && cmake --build "$work/examples" >>"$work/out" 2>&1 ||
+  fail "the examples don't build against the installed copy: $(tail -5 "$work/out")"
 "$work/examples/play_file" build/demo/demo.rec | grep -q '5.0 s of' || fail "the example built with CMake doesn't play"
+make=$(sed -n 's/^CMAKE_MAKE_PROGRAM:[A-Z]*=//p' "$work/examples/CMakeCache.txt")
+grep -qx "$(dpkg-query --search "$(readlink -f "$make")" | cut -d: -f1)" scripts/packages.txt ||
+  fail "the installer doesn't bring $make, which builds the examples"
 
-# The host that the README shows, through pkg-config.
 sed -n '/^```c$/,/^```$/{/^```/!p}' README.md >"$work/host.c"
-export PKG_CONFIG_PATH=$(dirname "$(find "$work/usr" -name davoravevor.pc)")
 cc -Wall -Werror "$work/host.c" -o "$work/host" $(pkg-config --cflags --libs davoravevor)
-(cd "$work" && LD_LIBRARY_PATH=$PKG_CONFIG_PATH/.. ./host "$OLDPWD/build/demo/demo.rec") || fail "the README's host fails"
+(cd "$work" && ./host "$OLDPWD/build/demo/demo.rec") || fail "the README's host fails"
 [[ -s $work/frame.jpg ]] || fail "the README's host saved nothing"
+
+# CI ends with a line that says which step failed.
+mkdir "$work/ci"
+cp -r .ci .clang-format scripts "$work/ci/"
+printf 'int  main();\n' >"$work/ci/misformatted.c"
+git -C "$work/ci" init -q && git -C "$work/ci" add .
+! "$work/ci/.ci/run" >"$work/out" 2>&1 || fail "CI passed a misformatted file"
+[[ $(tail -1 "$work/out") == "CI FAILED at 'scripts/format --check'"* ]] || fail "CI ended with: $(tail -1 "$work/out")"
 
 echo "first run: passed"

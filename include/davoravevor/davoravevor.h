@@ -1,6 +1,17 @@
 /*
  * davoravevor: plays, records and converts what digital video recorders capture.
  *
+ * The calls of a host, in order, as the examples play_file.c and live_view.c make them:
+ * - Once: ZOVORURE_Initialize.
+ * - A file player: ZOVORURE_OpenPlayHandle, ZOVORURE_OpenFile, ZOVORURE_SetPlayWnd, ZOVORURE_Play, ZOVORURE_PlaySound;
+ *   then any controls (ZOVORURE_Pause, ZOVORURE_SetPlayRate, ZOVORURE_OneByOne, ZOVORURE_CaptureJPEG, ...), and at
+ *   last ZOVORURE_ClosePlayHandle.
+ * - A live view: ZOVORURE_OpenPlayHandle, ZOVORURE_OpenStream, ZOVORURE_SetStreamAttr, ZOVORURE_SetPlayWnd,
+ *   ZOVORURE_PlaySound; ZOVORURE_InputFrameData for each frame as it arrives; ZOVORURE_ClosePlayHandle.
+ * - A recording of a live view: ZOVORURE_StartPlayRecord once its StreamAttr is set; ZOVORURE_StopPlayRecord, which
+ *   finishes the file and says whether anything was lost. Without a player: ZOVORURE_OpenWriter, ZOVORURE_SetFileHead,
+ *   ZOVORURE_WriteFrame for each frame, ZOVORURE_CloseWriter.
+ *
  * What holds for every call unless it says otherwise:
  * - Stamps are microseconds on the recorder's clock. Texts and narrow paths are UTF-8.
  * - The library copies what it needs before a call returns, and keeps no pointer but `user`.

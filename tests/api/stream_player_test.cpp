@@ -332,7 +332,8 @@ TEST(TempFileStream, ItsFileHasNoNameAndAFailedWriteLeavesNoEntry) {
   EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
   std::filesystem::path file;
   for (const auto& link : std::filesystem::directory_iterator("/proc/self/fd")) {
-    if (read_symlink(link).string().starts_with(temp.path())) file = link;
+    std::error_code closed;  // by another thread, after the folder listed it
+    if (read_symlink(link, closed).string().starts_with(temp.path())) file = link;
   }
   ASSERT_FALSE(file.empty());
   EXPECT_EQ(status(file).permissions(), std::filesystem::perms(0600));
