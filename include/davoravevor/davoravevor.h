@@ -444,7 +444,10 @@ typedef struct AudioHead {
 } AudioHead;
 
 /* Receives each decoded frame that is played, after the gain, on the thread that feeds the loudspeaker. `count` is
- * the number of 16-bit samples of all channels together. Sound waits for it, so return quickly. */
+ * the number of 16-bit samples of all channels together. Sound waits for it, so return quickly. While it takes more
+ * than a quarter of the time of the sound that it is handed, a player with pictures leaves out the frames that would
+ * be heard only after their picture, so that the sound stays with the picture on screen; the frames that it hands
+ * come once each and in order. */
 typedef void (*AudioDecDataCallBack)(int16_t* pcm, uint32_t count, uint16_t channels, uint16_t bits_per_sample,
                                      uint32_t sample_rate, uint64_t stamp, void* user);
 

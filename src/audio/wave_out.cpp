@@ -142,17 +142,42 @@ bool CWaveOut::FollowFormat() {
 // Takes one frame and leaves its samples unplayed. False when there was none, or it gave no sound.
 bool CWaveOut::DecoderWave() {
   CFrameBuffer* const source = source_;
-  const std::optional<FrameHeader> queued = source ? source->ReadFrame(&frame_) : std::nullopt;
+  const std::optional<FrameHeader> queued = source ? ReadFrameInStep(*source) : std::nullopt;
   const std::optional<FrameHeader> header = queued ? queued : PullFrame();
   if (!header || device_.IsInterrupted()) return false;
 
   last_audio_stamp_ = header->stamp;
+  const uint32_t start = GetTickCount();
   const uint32_t frames_per_second = Decode(*header);
+  WeighDecode(GetTickCount() - start);
   if (queued && !pure_audio_ && IsTickElapsed(last_trim_tick_, kTrimIntervalMs)) {
     TrimSource(*source, header->stamp, frames_per_second);
     last_trim_tick_ = GetTickCount();
   }
   return !unplayed_.empty();
+}
+
+// Sound that ends before the picture on screen begins would be heard after its picture. While decoding is slow, that
+// is the sound's own doing, and it is left out at once: the lag would otherwise stay, or grow, until the trim.
+std::optional<FrameHeader> CWaveOut::ReadFrameInStep(CFrameBuffer& source) {
+  const uint64_t sync_stamp = sync_stamp_;
+  if (decode_is_slow_ && sync_stamp != 0 && !pure_audio_) {
+    int left_out = 0;
+    for (; source.PeekHeadStamp().value_or(sync_stamp) + frame_us_ < sync_stamp; ++left_out) source.ReadFrame();
+    if (left_out > 0) Log(kLogNotice, "%s slow decoding, %d frames left out", "CWaveOut::DecoderWave", left_out);
+  }
+  return source.ReadFrame(&frame_);
+}
+
+// Slow is a decode, with the decoded-audio callback, that takes more than a quarter of the time of the sound that it
+// gives: the device runs only one to two buffers ahead, so such refills leave gaps that put the sound ever later.
+// Averaged over a few frames, so that one slow frame alone leaves nothing out.
+void CWaveOut::WeighDecode(uint32_t took_ms) {
+  const uint64_t rate = uint64_t{pcm_format_.rate} * std::max<uint16_t>(pcm_format_.channels, 1);
+  if (unplayed_.empty() || rate == 0) return;
+  frame_us_ = unplayed_.size() * 1'000'000 / rate;
+  decode_us_ = (3 * decode_us_ + uint64_t{took_ms} * 1000) / 4;
+  decode_is_slow_ = 4 * decode_us_ > frame_us_;
 }
 
 std::optional<FrameHeader> CWaveOut::PullFrame() {

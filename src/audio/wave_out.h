@@ -86,6 +86,8 @@ class CWaveOut {
   void ForgetStaleSamples();
   bool FollowFormat();
   bool DecoderWave();
+  std::optional<FrameHeader> ReadFrameInStep(CFrameBuffer& source);
+  void WeighDecode(uint32_t took_ms);
   std::optional<FrameHeader> PullFrame();
   uint32_t Decode(const FrameHeader& header);
   void TrimSource(CFrameBuffer& source, uint64_t stamp, uint32_t frames_per_second);
@@ -121,6 +123,9 @@ class CWaveOut {
   Samples unplayed_;  // what the last buffer had no room for, inside pcm_
   SoundFormat pcm_format_;
   uint32_t last_trim_tick_ = GetTickCount();
+  uint64_t frame_us_ = 0;   // of the sound of the last decoded frame
+  uint64_t decode_us_ = 0;  // what the recent decodes took, with their callbacks, on average
+  bool decode_is_slow_ = false;
 
   SoundDevice device_;  // last, so that it closes first
 };

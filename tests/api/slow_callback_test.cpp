@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,7 +31,7 @@ constexpr int kSettleSeconds = 4;
 constexpr int64_t kPictureMs = 1000 / kFps;
 constexpr int64_t kFileLagMs = 1000;
 
-enum class Work { kInDecCBEx, kInDecCallBack, kInDisplayCallBack };
+enum class Work { kInDecCBEx, kInDecCallBack, kInDisplayCallBack, kInAudioDecDataCallBack };
 
 struct Case {
   uint32_t codec;
@@ -42,7 +43,7 @@ struct Case {
 };
 
 std::string NameOf(const Case& c) {
-  static const char* const kWork[] = {"DecCBEx", "DecCallBack", "DisplayCallBack"};
+  static const char* const kWork[] = {"DecCBEx", "DecCallBack", "DisplayCallBack", "AudioDecDataCallBack"};
   return std::string(c.codec == ZOVORURE_AUDIO_G711A ? "G711" : "Aac") + kWork[static_cast<int>(c.work)] +
          std::to_string(c.shortest_ms) + "To" + std::to_string(c.longest_ms) + "ms" + (c.window ? "InAWindow" : "") +
          (c.file ? "OfAFile" : "");
@@ -95,6 +96,8 @@ class SlowCallback : public testing::TestWithParam<Case> {
                                       static_cast<SlowCallback*>(user)->Work();
                                     });
         break;
+      case Work::kInAudioDecDataCallBack:
+        break;  // in OnSound
     }
     ZOVORURE_SetAudioDecDataCallBack(handle_, OnSound, this);
   }
@@ -110,6 +113,8 @@ class SlowCallback : public testing::TestWithParam<Case> {
   static void OnSound(int16_t*, uint32_t count, uint16_t channels, uint16_t, uint32_t rate, uint64_t stamp,
                       void* user) {
     auto* self = static_cast<SlowCallback*>(user);
+    // The samples go to the loudspeaker once the callback returns.
+    if (self->GetParam().work == Work::kInAudioDecDataCallBack) self->Work();
     const uint64_t on_screen = self->OnScreen();
     const std::lock_guard lock(self->mutex_);
     self->sound_.push_back({stamp, stamp + uint64_t{count} * 1'000'000 / std::max(channels * rate, 1U), on_screen});
@@ -181,22 +186,40 @@ TEST_P(SlowCallback, LeavesLivePlayWithinItsMaximumAndTheSoundWithThePicture) {
       << testing::PrintToString(behind_ms);
 
   const std::vector<int64_t> ahead_ms = SoundAheadMs();
-  ASSERT_GE(ahead_ms.size(), 40U);
+  // A slow sound callback can be handed no more frames than its time allows, and the loudspeaker waits between them.
+  const Case& c = GetParam();
+  const int64_t handed_at_most = (kSeconds - kSettleSeconds) * 1000 / c.longest_ms;
+  ASSERT_GE(std::ssize(ahead_ms),
+            c.work == Work::kInAudioDecDataCallBack ? std::min<int64_t>(40, handed_at_most / 3) : 40);
   const auto out_of_step = std::ranges::count_if(ahead_ms, [](int64_t ms) { return ms < -300 || ms > 300; });
   EXPECT_LE(out_of_step, std::ssize(ahead_ms) / 10) << testing::PrintToString(ahead_ms);
+
+  // Sound that is left out is never handed, and the rest is handed once and in order.
+  const std::lock_guard lock(mutex_);
+  EXPECT_TRUE(std::ranges::adjacent_find(sound_, std::greater_equal(), &Handed::stamp) == sound_.end());
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, SlowCallback,
-                         testing::Values(Case{ZOVORURE_AUDIO_G711A, Work::kInDecCBEx, 30, 80, false},
-                                         Case{ZOVORURE_AUDIO_AAC_8000, Work::kInDecCBEx, 30, 80, false},
-                                         Case{ZOVORURE_AUDIO_G711A, Work::kInDecCBEx, 150, 150, false},
-                                         Case{ZOVORURE_AUDIO_G711A, Work::kInDecCallBack, 30, 80, false},
-                                         Case{ZOVORURE_AUDIO_AAC_8000, Work::kInDecCallBack, 30, 80, false},
-                                         Case{ZOVORURE_AUDIO_G711A, Work::kInDisplayCallBack, 30, 80, true},
-                                         Case{ZOVORURE_AUDIO_G711A, Work::kInDecCBEx, 30, 80, true},
-                                         Case{ZOVORURE_AUDIO_G711A, Work::kInDecCBEx, 30, 80, false, true},
-                                         Case{ZOVORURE_AUDIO_AAC_8000, Work::kInDecCallBack, 30, 80, false, true}),
-                         [](const auto& each) { return NameOf(each.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, SlowCallback,
+    testing::Values(
+        Case{ZOVORURE_AUDIO_G711A, Work::kInDecCBEx, 30, 80, false},
+        Case{ZOVORURE_AUDIO_AAC_8000, Work::kInDecCBEx, 30, 80, false},
+        Case{ZOVORURE_AUDIO_G711A, Work::kInDecCBEx, 150, 150, false},
+        Case{ZOVORURE_AUDIO_G711A, Work::kInDecCallBack, 30, 80, false},
+        Case{ZOVORURE_AUDIO_AAC_8000, Work::kInDecCallBack, 30, 80, false},
+        Case{ZOVORURE_AUDIO_G711A, Work::kInDisplayCallBack, 30, 80, true},
+        Case{ZOVORURE_AUDIO_G711A, Work::kInDecCBEx, 30, 80, true},
+        Case{ZOVORURE_AUDIO_G711A, Work::kInDecCBEx, 30, 80, false, true},
+        Case{ZOVORURE_AUDIO_AAC_8000, Work::kInDecCallBack, 30, 80, false, true},
+        Case{ZOVORURE_AUDIO_G711A, Work::kInDecCallBack, 150, 150, false},
+        // The sound callback itself is slow: slower than its sound, or a large part of it (an AAC frame lasts 128 ms).
+        Case{ZOVORURE_AUDIO_G711A, Work::kInAudioDecDataCallBack, 30, 80, false},
+        Case{ZOVORURE_AUDIO_AAC_8000, Work::kInAudioDecDataCallBack, 30, 80, false},
+        Case{ZOVORURE_AUDIO_G711A, Work::kInAudioDecDataCallBack, 150, 150, false},
+        Case{ZOVORURE_AUDIO_AAC_8000, Work::kInAudioDecDataCallBack, 150, 150, false},
+        Case{ZOVORURE_AUDIO_G711A, Work::kInAudioDecDataCallBack, 30, 80, false, true},
+        Case{ZOVORURE_AUDIO_AAC_8000, Work::kInAudioDecDataCallBack, 150, 150, false, true}),
+    [](const auto& each) { return NameOf(each.param); });
 
 }  // namespace
 }  // namespace davoravevor::test

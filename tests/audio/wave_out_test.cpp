@@ -2,7 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <future>
+#include <numeric>
+#include <span>
 #include <thread>
 
 #include "foundation/manual_clock.h"
@@ -278,6 +281,66 @@ TEST_F(WaveOut, ACallBackHoldsUpNoSetterAndMayCloseTheDevice) {
   wave_.Close();
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(queue_.GetFrameNum(), 9);
+}
+
+// The loudspeaker takes a frame's sound in a frame's time, and a refill that takes longer puts all that follows later.
+// The picture moves on with the clock, from where it stood at the start.
+TEST_F(WaveOut, ASlowCallBackLeavesOutTheSoundThatWouldComeAfterItsPicture) {
+  constexpr uint64_t kFirst = 10 * kSecond;
+  constexpr uint32_t kFrameMs = 40;
+  constexpr size_t kFrameSamples = 8 * kFrameMs;  // at 8000 Hz
+  constexpr int kFrames = 60;
+  struct Case {
+    uint32_t callback_ms;
+    uint32_t behind_ms;  // of the first frame behind the picture
+    bool slow;
+  };
+  constexpr Case kCases[] = {
+      {0, 0, false},   {10, 300, false},  // a quarter of the frame's time, and a lag that the trim leaves alone
+      {20, 300, true},                    // keeps up, but never makes up the lag
+      {60, 0, true},   {150, 0, true},
+  };
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(test.callback_ms);
+    queue_.Reset();
+    for (int i = 0; i < kFrames; ++i) {
+      const Pcm frame(kFrameSamples, static_cast<int16_t>(i));
+      ASSERT_TRUE(queue_.WriteFrame(0, kFirst + i * kFrameMs * 1000, PcmBytes(frame)));
+    }
+    CWaveOut wave;
+    wave.SetFrameBuffer(&queue_);
+    wave.SetDecoder(decoder_);
+    const uint32_t start = GetTickCount();
+    const auto picture = [&] { return kFirst + (test.behind_ms + GetTickCount() - start) * uint64_t{1000}; };
+    std::vector<std::pair<int, uint64_t>> handed;  // the frame and the picture on screen
+    on_pcm_ = [&](PcmView pcm) {
+      handed.emplace_back(pcm[0], picture());
+      clock_.Advance(test.callback_ms);
+    };
+    while (queue_.GetFrameNum() > 0) {
+      wave.SetSyncStamp(picture());
+      const uint32_t refill_start = GetTickCount();
+      Pcm buffer(kFrameSamples);
+      wave.InputWaveData(buffer);
+      clock_.Advance(kFrameMs - std::min(kFrameMs, GetTickCount() - refill_start));
+    }
+    wave.SetDecoder(nullptr);
+
+    std::vector<int> frames;
+    for (const auto& [frame, on_screen] : handed) frames.push_back(frame);
+    if (!test.slow) {
+      std::vector<int> all(kFrames);
+      std::iota(all.begin(), all.end(), 0);
+      EXPECT_EQ(frames, all);
+      continue;
+    }
+    EXPECT_TRUE(std::ranges::adjacent_find(frames, std::greater_equal()) == frames.end())
+        << testing::PrintToString(frames);
+    // The first few frames tell that the callback is slow.
+    for (const auto& [frame, on_screen] : std::span(handed).subspan(4)) {
+      EXPECT_GE(kFirst + (frame + 1) * kFrameMs * 1000, on_screen) << "frame " << frame;
+    }
+  }
 }
 
 }  // namespace
