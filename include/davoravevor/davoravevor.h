@@ -328,7 +328,10 @@ typedef void (*DisplayCallBack)(HWND window, uint32_t width, uint32_t height, ui
  *   go into the file, and are then made part of a fragment. So a file whose writing process dies, or whose last write a
  *   power failure tears, plays every picture and its sound up to a second of media before that, whatever the distance
  *   between I-frames; what came later is lost. A fragment is not forced to the disk, so a power failure also costs what
- *   the system had not yet stored. Sound whose format comes after the first fragment is only in the closed file.
+ *   the system had not yet stored. Sound that begins after the first fragment is in the fragments when the stream
+ *   head names its codec; AAC whose frames have another rate or other channels than its codec type says is then only
+ *   in the closed file, and so is sound of a codec that the first head didn't name. A cut file may have a sound track
+ *   without sound, where the head named a codec whose sound never came; the closed file has none.
  * - Once ZOVORURE_CloseWriter has succeeded, it is a plain MP4 file with every frame. Each step of the close leaves a
  *   file that plays all that the fragments hold, or the finished file. */
 

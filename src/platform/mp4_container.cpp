@@ -208,7 +208,14 @@ bool Mp4Container::SetAudioFormat(const AacConfig& config) {
   if (state_ != State::kWriting || index || config.rate() == 0) return false;
   audio_ = config;
   index.emplace(config.rate());
+  // The fragments carry the track only in the format that their movie box gave it.
+  TrackFragment& fragment = FragmentOf(Track::kAudio);
+  if (fragments_written_ > 0 && fragment_audio_ != config) fragment.in_movie = false;
   return true;
+}
+
+void Mp4Container::ExpectAudioFormat(const AacConfig& config) {
+  if (fragments_written_ == 0 && !audio_ && config.rate() != 0) expected_audio_ = config;
 }
 
 bool Mp4Container::Write(Track track, Bytes sample, int64_t time, int64_t duration, bool key, int64_t delay) {
@@ -280,14 +287,17 @@ bool Mp4Container::EndFragment(bool last) {
   return true;
 }
 
-// The fragments' movie box describes the tracks whose formats are known, without samples. A track's media time counts
-// from its origin, which lies before its first sample, and its edit shows it from time 0.
+// The fragments' movie box describes the tracks whose formats are known or expected, without samples. A track's media
+// time counts from its origin, which lies before its first sample, and its edit shows it from time 0.
 void Mp4Container::WriteFragmentMovie(Mp4Boxes& boxes) {
   const auto& video = IndexOf(Track::kVideo);
   FragmentOf(Track::kVideo).origin = video && !video->empty() ? std::min<int64_t>(video->first_decoded(), 0) : 0;
-  FragmentOf(Track::kAudio).origin = audio_ ? -static_cast<int64_t>(audio_->rate()) : 0;  // a second of lead-in
+  fragment_audio_ = audio_ ? audio_ : expected_audio_;
+  FragmentOf(Track::kAudio).origin =
+      fragment_audio_ ? -static_cast<int64_t>(fragment_audio_->rate()) : 0;  // a second of lead-in
   for (const Track track : {Track::kVideo, Track::kAudio, Track::kText})
     FragmentOf(track).in_movie = IndexOf(track).has_value();
+  FragmentOf(Track::kAudio).in_movie = fragment_audio_.has_value();
 
   boxes.Begin("moov");
   boxes.BeginFull("mvhd", 0);
@@ -512,7 +522,7 @@ void Mp4Container::WriteTrack(Mp4Boxes& boxes, Track track, const Mp4TrackIndex*
   boxes.BeginFull("mdhd", wide_media);
   boxes.Sized(wide_media, 0);  // made
   boxes.Sized(wide_media, 0);  // changed
-  boxes.U32(IndexOf(track)->scale());
+  boxes.U32(index || !audio ? IndexOf(track)->scale() : fragment_audio_->rate());
   boxes.Sized(wide_media, static_cast<uint64_t>(media_length));
   boxes.U16(kUndetermined);
   boxes.U16(0);
@@ -550,7 +560,7 @@ void Mp4Container::WriteTrack(Mp4Boxes& boxes, Track track, const Mp4TrackIndex*
   if (video) {
     WriteVideoEntry(boxes, video_);
   } else if (audio) {
-    WriteAudioEntry(boxes, *audio_, index, id);
+    WriteAudioEntry(boxes, index ? *audio_ : *fragment_audio_, index, id);
   } else {
     WriteTextEntry(boxes);
   }

@@ -49,6 +49,10 @@ class Mp4Container {
   bool Begin(const Mp4VideoFormat& video);
   // Once, after Begin and before any audio sample.
   bool SetAudioFormat(const AacConfig& config);
+  // The audio format that is likely to come, before it does: until the first fragment, so that the fragments carry
+  // sound that begins later. Sound of another format is only in the finished file, and an audio track that gets no
+  // sample is only in the fragments.
+  void ExpectAudioFormat(const AacConfig& config);
 
   // Each track's decoding times, `time - delay`, must rise, by no more than kMaxStep. A sample lasts until the next,
   // and `duration` counts for the last. A picture is shown `delay` ticks after it is decoded, at `time`. A sample that
@@ -122,6 +126,8 @@ class Mp4Container {
   Mp4VideoFormat video_;
   std::vector<uint8_t> video_configuration_;  // what video_ holds
   std::optional<AacConfig> audio_;
+  std::optional<AacConfig> expected_audio_;
+  std::optional<AacConfig> fragment_audio_;  // the audio format of the fragments' movie box
   std::vector<std::pair<std::string, std::string>> tags_;
   std::optional<Mp4TrackIndex> indexes_[3];
   enum class State { kCreated, kWriting, kClosing, kEnded } state_ = State::kCreated;

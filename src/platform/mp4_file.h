@@ -45,6 +45,8 @@ class Mp4File {
 
   // One AAC frame, raw or behind an ADTS header. See Mp4Audio for its timing.
   bool WriteAudio(const AacConfig& config, Bytes frame, int64_t time);
+  // The format that the audio frames are likely to have, before the first comes. See Mp4Container.
+  void ExpectAudio(const AacConfig& config) { container_->ExpectAudioFormat(config); }
 
   // One line of UTF-8. It is shown until the next, or else to the end of the video.
   bool WriteText(std::string_view text, int64_t time);

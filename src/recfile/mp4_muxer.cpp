@@ -24,6 +24,10 @@ bool CMp4Muxer::AddVideoTrack(Bytes key_frame, uint16_t width, uint16_t height, 
   return file_ && file_->AddVideoTrack(key_frame, width, height, fps);
 }
 
+void CMp4Muxer::ExpectAudio(uint32_t rate, uint32_t channels) {
+  if (file_) file_->ExpectAudio(AacConfig::LowComplexity(rate, channels));
+}
+
 bool CMp4Muxer::AddAudioTrack() {
   if (!file_) return false;
   if (!track_config_ && next_config_.rate() != 0) track_config_ = next_config_;

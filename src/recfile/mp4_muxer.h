@@ -28,6 +28,9 @@ class CMp4Muxer {
   // These describe an audio track that is made later. SetEsConfig ignores any length but 2.
   void SetAacConfig(uint32_t rate, uint32_t channels = 1) { next_config_ = AacConfig::LowComplexity(rate, channels); }
   void SetEsConfig(Bytes config);
+  // The audio track's likely format, before it is made, so that the file may carry sound that begins late from its
+  // first fragment on.
+  void ExpectAudio(uint32_t rate, uint32_t channels);
 
   // Both do nothing when the track exists. A width or height of 0 is read from the frame.
   bool AddVideoTrack(Bytes key_frame, uint16_t width, uint16_t height, int fps);

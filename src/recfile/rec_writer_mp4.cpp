@@ -94,10 +94,26 @@ bool CRecWriterMp4::SetFileHead(Bytes block) {
 bool CRecWriterMp4::ChooseBackEnd(const StreamAttr& head) {
   open_->head = head;
   open_->use_muxlet = IsH265Codec(head.video_codec);
-  if (!open_->use_muxlet) return true;
-  open_->muxer.Close();
-  const int fps = head.resolution == ZOVORURE_RESOLUTION_1080P ? 30 : 25;
-  return MuxletCreateFile(open_->muxlet.get(), open_->path, 1, 0, 0, fps);
+  if (open_->use_muxlet) {
+    open_->muxer.Close();
+    const int fps = head.resolution == ZOVORURE_RESOLUTION_1080P ? 30 : 25;
+    if (!MuxletCreateFile(open_->muxlet.get(), open_->path, 1, 0, 0, fps)) return false;
+  }
+  ExpectSound();
+  return true;
+}
+
+// The track's format is known from the head, so that sound which begins late is in the fragments too: AAC that is
+// stored as it comes has its codec's rate, and a camera sends it in mono; sound that is re-encoded gets the encoder's
+// own format. AAC whose frames say otherwise is only in the closed file.
+void CRecWriterMp4::ExpectSound() {
+  if (!open_->decoder.IsAac() && !open_->decoder.GetWaveFormat()) return;
+  const AacFormat format = open_->decoder.IsAac() ? open_->stream_format : AacFormat();
+  if (open_->use_muxlet) {
+    MuxletExpectAudio(open_->muxlet.get(), format.rate, format.channels);
+  } else {
+    open_->muxer.ExpectAudio(format.rate, format.channels);
+  }
 }
 
 void CRecWriterMp4::Waiting::Add(const Offered& frame) {

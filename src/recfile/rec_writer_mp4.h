@@ -147,6 +147,7 @@ class CRecWriterMp4 : public CRecWriter {
   bool WritePicture(const Offered& frame, int64_t time) REQUIRES(lock_);
   void SettleClock() REQUIRES(lock_);
   void SettleSound() REQUIRES(lock_);
+  void ExpectSound() REQUIRES(lock_);
   void PlaceWaiting(Mp4Medium medium, const Offered& frame) REQUIRES(lock_);
   bool Place(Mp4Medium medium, const Offered& frame) REQUIRES(lock_);
   void WriteRun(Mp4Medium medium, Placing placing) REQUIRES(lock_);

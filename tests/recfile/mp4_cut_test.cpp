@@ -42,12 +42,16 @@ struct Case {
   int b_frames;
   SoundKind sound;
   double seconds;
+  double sound_from = 0;    // the media time of the first sound packet
+  uint32_t head_sound = 0;  // the sound codec that the head names, when it isn't the one that comes
 };
 
 std::string NameOf(const Case& c) {
   std::ostringstream name;
   name << (c.codec == ClipCodec::kH264 ? "H264" : "H265") << ", a key frame every " << c.gop << ", " << c.b_frames
-       << " B-frames, " << (c.sound == SoundKind::kG711 ? "G.711" : "AAC") << ", " << c.seconds << " s";
+       << " B-frames, " << (c.sound == SoundKind::kG711 ? "G.711" : "AAC") << " from " << c.sound_from << " s, "
+       << c.seconds << " s";
+  if (c.head_sound != 0) name << ", the head naming sound codec " << c.head_sound;
   return name.str();
 }
 
@@ -85,11 +89,14 @@ Frames Recording(const Case& c) {
   head.magic = ZOVORURE_STREAM_ATTR_MAGIC;
   head.video_codec = c.codec == ClipCodec::kH264 ? ZOVORURE_VIDEO_H264 : ZOVORURE_VIDEO_H265;
   head.audio_codec = c.sound == SoundKind::kG711 ? ZOVORURE_AUDIO_G711A : ZOVORURE_AUDIO_AAC_16000;
+  if (c.head_sound != 0) head.audio_codec = c.head_sound;
   const auto* head_bytes = reinterpret_cast<const uint8_t*>(&head);
   Frames frames;
   for (const ClipFrame& frame : clip.frames)
     frames.push_back({frame.type(), frame.stamp, frame.data, frame.display_index});
-  const Frames sound = Sound(c.sound, c.seconds);
+  Frames sound = Sound(c.sound, c.seconds);
+  std::erase_if(sound,
+                [&](const Frame& frame) { return frame.stamp < kStart + static_cast<uint64_t>(c.sound_from * 1e6); });
   frames.insert(frames.end(), sound.begin(), sound.end());
   // Each picture comes when it is sent, which is its display time only without B-frames: in decoding order, a frame
   // apart.
@@ -201,8 +208,8 @@ class Mp4Cut : public testing::Test {
   }
 
   // What has to play after a cut: every picture that had been taken a second of media before it, in order, and the
-  // sound up to there.
-  static void ExpectPlays(const Frames& frames, const Cut& cut) {
+  // sound up to there, from where it began.
+  static void ExpectPlays(const Frames& frames, const Cut& cut, double sound_from = 0) {
     const size_t taken = std::min(cut.results.size(), frames.size());
     uint64_t latest = kStart;
     for (size_t i = 0; i < taken; ++i) latest = std::max(latest, frames[i].stamp);
@@ -229,8 +236,8 @@ class Mp4Cut : public testing::Test {
     EXPECT_TRUE(std::ranges::is_sorted(gst_pictures) && std::ranges::adjacent_find(gst_pictures) == gst_pictures.end())
         << testing::PrintToString(gst_pictures);
     if (due > 0) {
-      EXPECT_GE(SoundSecondsOf(cut.path), cut_at - kMayLose - kSoundSlack);
-      EXPECT_GE(GstSoundSecondsOf(cut.path), cut_at - kMayLose - kSoundSlack);
+      EXPECT_GE(SoundSecondsOf(cut.path), cut_at - sound_from - kMayLose - kSoundSlack);
+      EXPECT_GE(GstSoundSecondsOf(cut.path), cut_at - sound_from - kMayLose - kSoundSlack);
     }
   }
 
@@ -308,6 +315,59 @@ TEST_F(Mp4Cut, CutsPlayAllButTheirLastSecondWhateverTheCodecsAndKeyFrames) {
                      std::to_string(write) + " of " + std::to_string(whole.run.writes));
         ExpectPlays(frames, Record(frames, {fault}));
       }
+    }
+  }
+}
+
+// Sound whose first packet comes well after the first fragment is in the fragments all the same, when the head names
+// its codec: cut an eighth of the way apart. Sound that never comes leaves the closed file without a sound track.
+TEST_F(Mp4Cut, SoundThatBeginsLatePlaysInACutFile) {
+  const Case cases[] = {
+      {ClipCodec::kH264, 25, 0, SoundKind::kG711, 7, 0.6}, {ClipCodec::kH264, 25, 0, SoundKind::kAac, 7, 0.6},
+      {ClipCodec::kH265, 25, 2, SoundKind::kG711, 7, 2},   {ClipCodec::kH264, 25, 2, SoundKind::kAac, 7, 2},
+      {ClipCodec::kH264, 25, 0, SoundKind::kG711, 8, 5},   {ClipCodec::kH265, 25, 0, SoundKind::kAac, 8, 5},
+      {ClipCodec::kH264, 25, 0, SoundKind::kAac, 4, 99},  // none comes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(NameOf(c));
+    const Frames frames = Recording(c);
+    const Cut whole = Record(frames, {});
+    ASSERT_EQ(whole.run.status, 0);
+    ExpectWhole(frames, whole, c.sound_from);
+    if (c.sound_from >= c.seconds) {
+      EXPECT_EQ(OutputOf({"ffprobe", "-v", "error", "-select_streams", "a", "-show_entries", "stream=index", "-of",
+                          "csv=p=0", whole.path}),
+                "")
+          << "a sound track without sound";
+    }
+    for (size_t eighth = 2; eighth < 8; ++eighth) {
+      const size_t write = whole.run.writes * eighth / 8;
+      SCOPED_TRACE("killed before write " + std::to_string(write) + " of " + std::to_string(whole.run.writes));
+      ExpectPlays(frames, Record(frames, {WriteFault::Kill(write)}), c.sound_from);
+    }
+  }
+}
+
+// AAC whose frames have another rate than the head says isn't put into a track of the head's rate: a cut file plays
+// its pictures, and the closed file all of its sound.
+TEST_F(Mp4Cut, AacOfAnotherRateThanTheHeadSaysIsOnlyInTheClosedFile) {
+  const Case c = {ClipCodec::kH264, 25, 0, SoundKind::kAac, 6, 2, ZOVORURE_AUDIO_AAC_8000};
+  const Frames frames = Recording(c);
+  const Cut whole = Record(frames, {});
+  ASSERT_EQ(whole.run.status, 0);
+  ExpectWhole(frames, whole, c.sound_from);
+  const Cut cut = Record(frames, {WriteFault::Kill(whole.run.writes * 7 / 8)});
+  ExpectPlays(frames, cut, c.seconds);
+  // A sound track of the cut file holds no packet, or says the rate of its frames.
+  const std::string probed =
+      OutputOf({"ffprobe", "-v", "error", "-count_packets", "-select_streams", "a", "-show_entries",
+                "stream=sample_rate,nb_read_packets", "-of", "csv=p=0", cut.path});
+  std::istringstream tracks(probed);
+  for (std::string track; std::getline(tracks, track);) {
+    const size_t comma = track.find(',');
+    ASSERT_NE(comma, std::string::npos) << probed;
+    if (std::atoi(track.c_str() + comma + 1) > 0) {
+      EXPECT_EQ(track.substr(0, comma), "16000") << probed;
     }
   }
 }

@@ -50,6 +50,10 @@ bool MuxletWriteAudio2File(Muxlet* handle, Bytes frame, int64_t ms, uint32_t rat
   return handle->file->WriteAudio(AacConfig::LowComplexity(rate, channels), frame, ms * 1000);
 }
 
+void MuxletExpectAudio(Muxlet* handle, uint32_t rate, uint32_t channels) {
+  if (HasFile(handle)) handle->file->ExpectAudio(AacConfig::LowComplexity(rate, channels));
+}
+
 bool MuxletWriteGps2File(Muxlet* handle, std::string_view text, uint32_t ms) {
   if (!HasFile(handle) || handle->last_gps_ms > UINT32_MAX) return false;
   handle->last_gps_ms += ms;

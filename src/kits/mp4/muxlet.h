@@ -31,6 +31,10 @@ bool MuxletWriteVideo2File(Muxlet* handle, Bytes frame, bool key, uint32_t ms);
 bool MuxletWriteAudio2File(Muxlet* handle, Bytes frame, int64_t ms, uint32_t rate, uint32_t channels,
                            MuxletAudioKind kind);
 
+// The rate and channels that the audio frames are likely to have, before the first comes: the file may then carry sound
+// that begins late from its first fragment on.
+void MuxletExpectAudio(Muxlet* handle, uint32_t rate, uint32_t channels);
+
 // `ms` counts from the previous line, and for the first line from the first picture.
 bool MuxletWriteGps2File(Muxlet* handle, std::string_view text, uint32_t ms);
 
