@@ -107,6 +107,16 @@ class Watcher {
         limit);
   }
 
+  // A picture that is handed as it is shown may reach the host a little after the draw, from the decode thread.
+  [[nodiscard]] bool AwaitHanded(int picture, std::chrono::seconds limit = 10s) const {
+    return Eventually(
+        [&] {
+          const std::lock_guard lock(mutex_);
+          return std::ranges::find(handed_, picture) != handed_.end();
+        },
+        limit);
+  }
+
   // The pictures that came with a stamp other than their own.
   std::set<std::string> Misstamped() const {
     const std::lock_guard lock(mutex_);
@@ -318,6 +328,8 @@ class HandBackBase : public testing::Test {
     rig_->player().Pause(true);
     EXPECT_EQ(rig_->player().SetPlayTime(kGop * kFrameMs), 0);
     ASSERT_TRUE(watcher_->AwaitShown(kGop));
+    // So that what a test takes afterwards begins after the seek's picture.
+    ASSERT_TRUE(watcher_->AwaitHanded(kGop));
   }
 
   void TearDown() override {
