@@ -65,9 +65,10 @@ uint32_t CPlayerStream::JitterStep() {
   if (leaves_out_) buffering_ = false;
   if (buffering_) {
     // A decoder that lags behind its input has the delay queued, short of what it holds: only after a dropout is the
-    // minimum filled again. Else a lag as the input stops would wait for the input to come back.
+    // minimum filled again. Else a lag as the input stops would wait for the input to come back. The sound goes on
+    // meanwhile, and the pictures catch up with it.
     buffering_ = !interval || (queued_ms < delays.min_ms && !waits_for_decoder_);
-    wave_out_.SetMute(buffering_);
+    wave_out_.SetMute(buffering_ && !waits_for_decoder_);
     if (buffering_) return kInfinite;
     // A picture that the decoder was late with keeps its time, and those after it make up for the lateness: a
     // decoder or a draw that falls behind for a moment adds nothing to the delay for good.

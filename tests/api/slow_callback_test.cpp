@@ -40,13 +40,17 @@ struct Case {
   uint32_t longest_ms;
   bool window;
   bool file = false;  // else a live stream
+  bool once = false;  // only one call takes the longest time, as when the system puts the thread aside; the rest none
 };
+
+constexpr uint32_t kSlowCall = 150;  // the one of a row that is slow once
 
 std::string NameOf(const Case& c) {
   static const char* const kWork[] = {"DecCBEx", "DecCallBack", "DisplayCallBack", "AudioDecDataCallBack"};
   return std::string(c.codec == ZOVORURE_AUDIO_G711A ? "G711" : "Aac") + kWork[static_cast<int>(c.work)] +
-         std::to_string(c.shortest_ms) + "To" + std::to_string(c.longest_ms) + "ms" + (c.window ? "InAWindow" : "") +
-         (c.file ? "OfAFile" : "");
+         (c.once ? "Once" + std::to_string(c.longest_ms)
+                 : std::to_string(c.shortest_ms) + "To" + std::to_string(c.longest_ms)) +
+         "ms" + (c.window ? "InAWindow" : "") + (c.file ? "OfAFile" : "");
 }
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -106,6 +110,10 @@ class SlowCallback : public testing::TestWithParam<Case> {
 
   void Work() {
     const Case& c = GetParam();
+    if (c.once) {
+      if (works_++ == kSlowCall) std::this_thread::sleep_for(std::chrono::milliseconds(c.longest_ms));
+      return;
+    }
     std::this_thread::sleep_for(
         std::chrono::milliseconds(c.shortest_ms + (works_++ * 37) % (c.longest_ms - c.shortest_ms + 1)));
   }
@@ -184,6 +192,12 @@ TEST_P(SlowCallback, LeavesLivePlayWithinItsMaximumAndTheSoundWithThePicture) {
   // A file has no delay of its own, and keeps the time of its stamps.
   EXPECT_LT(std::ranges::max(behind_ms), GetParam().file ? kFileLagMs : kMaxDelayMs)
       << testing::PrintToString(behind_ms);
+  // One slow call costs play no delay for good: the last seconds stand where the first did.
+  if (GetParam().once) {
+    EXPECT_THAT(std::vector(behind_ms.end() - 3 * kFps, behind_ms.end()),
+                testing::Each(testing::Le(behind_ms.front() + 2 * kPictureMs)))
+        << testing::PrintToString(behind_ms);
+  }
 
   const std::vector<int64_t> ahead_ms = SoundAheadMs();
   // A slow sound callback can be handed no more frames than its time allows, and the loudspeaker waits between them.
@@ -218,7 +232,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{ZOVORURE_AUDIO_G711A, Work::kInAudioDecDataCallBack, 150, 150, false},
         Case{ZOVORURE_AUDIO_AAC_8000, Work::kInAudioDecDataCallBack, 150, 150, false},
         Case{ZOVORURE_AUDIO_G711A, Work::kInAudioDecDataCallBack, 30, 80, false, true},
-        Case{ZOVORURE_AUDIO_AAC_8000, Work::kInAudioDecDataCallBack, 150, 150, false, true}),
+        Case{ZOVORURE_AUDIO_AAC_8000, Work::kInAudioDecDataCallBack, 150, 150, false, true},
+        // One call alone is slow, in the decode thread's hand-over or in the draw.
+        Case{ZOVORURE_AUDIO_G711A, Work::kInDecCallBack, 0, 300, false, false, true},
+        Case{ZOVORURE_AUDIO_AAC_8000, Work::kInDecCallBack, 0, 600, false, false, true},
+        Case{ZOVORURE_AUDIO_G711A, Work::kInDecCBEx, 0, 300, true, false, true},
+        Case{ZOVORURE_AUDIO_AAC_8000, Work::kInDecCBEx, 0, 600, false, false, true}),
     [](const auto& each) { return NameOf(each.param); });
 
 }  // namespace
