@@ -95,7 +95,9 @@ bool CRecWriterMp4::ChooseBackEnd(const StreamAttr& head) {
   open_->head = head;
   open_->use_muxlet = IsH265Codec(head.video_codec);
   if (open_->use_muxlet) {
-    open_->muxer.Close();
+    // The muxer's file, which the open made, is let go of even when the disk refuses its close: a later attempt at that
+    // close would write into the muxlet's file at the same path.
+    open_->muxer = CMp4Muxer();
     const int fps = head.resolution == ZOVORURE_RESOLUTION_1080P ? 30 : 25;
     if (!MuxletCreateFile(open_->muxlet.get(), open_->path, 1, 0, 0, fps)) return false;
   }
