@@ -1124,6 +1124,27 @@ TEST_P(Mp4Writer, KeepsEveryPictureWhenTheDiskRefusedWritesAtTheHead) {
   EXPECT_EQ(ComplaintsAbout(path_), "");
 }
 
+// A close that the disk refuses leaves the file open, refusing frames, and the next close finishes the plain movie.
+TEST_P(Mp4Writer, GoesOnWithACloseThatTheDiskRefusedOnceItTakesIt) {
+  const Frames video = Video(3);
+  ASSERT_TRUE(writer_->OpenWriter(path_));
+  ASSERT_TRUE(Write(Head(VideoCodec(), kG711.codec)));
+  for (const Frame& frame : video) ASSERT_TRUE(Write(frame));
+  {
+    const FullDisk disk(std::filesystem::file_size(path_) + 8);
+    EXPECT_FALSE(writer_->CloseWriter());
+    EXPECT_TRUE(writer_->IsCloseUnfinished());
+    EXPECT_FALSE(Write(video[0]));
+  }
+  EXPECT_TRUE(writer_->CloseWriter());
+  EXPECT_FALSE(writer_->IsCloseUnfinished());
+  std::vector<std::string> boxes;
+  for (const Mp4Box& box : TopBoxesOf(path_)) boxes.push_back(box.type);
+  EXPECT_THAT(boxes, ElementsAre("ftyp", "free", "mdat", "moov"));
+  EXPECT_EQ(SamplesOf(path_, 'v').size(), video.size());
+  EXPECT_EQ(ComplaintsAbout(path_), "");
+}
+
 TEST_P(Mp4Writer, SurvivesWildStampsAndBrokenFramesInSilence) {
   const Frames video = Video(5);
   const Frames sound = Merged({ToneFrames(kG711, 0, 0.1), ToneFrames(kAac, 0, 0.2), {Gps(10, 0)}});
