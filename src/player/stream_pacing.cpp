@@ -69,8 +69,9 @@ uint32_t CPlayerStream::JitterStep() {
     buffering_ = !interval || (queued_ms < delays.min_ms && !waits_for_decoder_);
     wave_out_.SetMute(buffering_);
     if (buffering_) return kInfinite;
-    waits_for_decoder_ = false;
-    clock_.ResetPlayTick();
+    // A picture that the decoder was late with keeps its time, and those after it make up for the lateness: a
+    // decoder or a draw that falls behind for a moment adds nothing to the delay for good.
+    if (!std::exchange(waits_for_decoder_, false)) clock_.ResetPlayTick();
   }
   if (!interval) return kInfinite;
   // Waiting out the time of the frames left out would only add it to the delay again.
