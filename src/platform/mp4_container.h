@@ -65,7 +65,7 @@ class Mp4Container {
   // Writes the index and closes the file. False when that fails: the file then still plays what its fragments hold,
   // and a later call goes on from the step that failed. Once it has succeeded, later calls change nothing.
   bool Finish();
-  // Whether a call of Finish may still succeed.
+  // Whether a call of Finish may still write the index: false once it is written, or can't be.
   bool CanFinish() const { return state_ != State::kEnded; }
 
   // The most media time that a fragment holds, in movie ticks.

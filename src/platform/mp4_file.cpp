@@ -128,11 +128,7 @@ bool Mp4File::Finish() {
     const bool written = !has_text_ || WriteShownText(std::max(end_ms, shown_since_ms_ + 1));
     flushed_ = written && pictures_written;
   }
-  if (!closed_) {
-    indexed_ = container_->Finish();
-    closed_ = indexed_ || !container_->CanFinish();
-  }
-  return indexed_ && *flushed_;
+  return container_->Finish() && *flushed_;
 }
 
 }  // namespace davoravevor

@@ -57,8 +57,8 @@ class Mp4File {
   // it again (the file plays what its fragments hold meanwhile); once it is, later calls change nothing and give the
   // same.
   bool Finish();
-  // After a call of Finish, whether the index is written, or can't be.
-  bool closed() const { return closed_; }
+  // After a call of Finish that failed, whether another may still write the index.
+  bool unfinished() const { return flushed_ && container_->CanFinish(); }
 
  private:
   // A picture waits for its time, and then for those before it in decoding order.
@@ -81,8 +81,6 @@ class Mp4File {
 
   const std::unique_ptr<Mp4Container> container_;
   std::optional<bool> flushed_;  // whether what waited was written, once the close began
-  bool closed_ = false;
-  bool indexed_ = false;
 
   Mp4Video video_;
   int64_t picture_ticks_ = 0;  // 0 without a video track

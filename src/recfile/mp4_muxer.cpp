@@ -4,15 +4,12 @@ namespace davoravevor {
 
 bool CMp4Muxer::Create(const std::string& path) {
   if (!file_) file_ = Mp4File::Create(path, Mp4Codec::kH264);
-  closing_ = false;
   return file_ != nullptr;
 }
 
 bool CMp4Muxer::Close() {
-  closing_ = file_ != nullptr;
   const bool written = !file_ || file_->Finish();
-  if (!written && !file_->closed()) return false;
-  closing_ = false;
+  if (!written && file_->unfinished()) return false;
   file_.reset();
   first_stamp_.reset();
   track_config_.reset();

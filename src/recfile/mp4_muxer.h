@@ -23,7 +23,7 @@ class CMp4Muxer {
   // False when any write has failed. When the index couldn't be written, the file stays open and a later call tries
   // that again; Unfinished says so. Destruction closes too, as far as it can.
   bool Close();
-  bool Unfinished() const { return file_ && file_->closed() == false && closing_; }
+  bool Unfinished() const { return file_ && file_->unfinished(); }
 
   // These describe an audio track that is made later. SetEsConfig ignores any length but 2.
   void SetAacConfig(uint32_t rate, uint32_t channels = 1) { next_config_ = AacConfig::LowComplexity(rate, channels); }
@@ -56,7 +56,6 @@ class CMp4Muxer {
   int64_t TimeOf(uint64_t stamp) const { return static_cast<int64_t>(stamp - *first_stamp_); }
 
   std::unique_ptr<Mp4File> file_;
-  bool closing_ = false;
   std::optional<uint64_t> first_stamp_;
   AacConfig next_config_ = AacConfig::LowComplexity(8000, 1);
   std::optional<AacConfig> track_config_;

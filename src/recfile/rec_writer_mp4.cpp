@@ -95,7 +95,9 @@ bool CRecWriterMp4::ChooseBackEnd(const StreamAttr& head) {
   open_->head = head;
   open_->use_muxlet = IsH265Codec(head.video_codec);
   if (open_->use_muxlet) {
-    open_->muxer.Close();
+    // The muxer's file, which the open made, is let go of even when the disk refuses its close: a later attempt at that
+    // close would write into the muxlet's file at the same path.
+    open_->muxer = CMp4Muxer();
     const int fps = head.resolution == ZOVORURE_RESOLUTION_1080P ? 30 : 25;
     if (!MuxletCreateFile(open_->muxlet.get(), open_->path, 1, 0, 0, fps)) return false;
   }
@@ -192,6 +194,10 @@ void CRecWriterMp4::StartDisplayOrder(Bytes key_frame) {
 
 bool CRecWriterMp4::Reorder(const Offered& frame) {
   Pending& pending = open_->pending.emplace_back();
+  if (!open_->spare_bytes.empty()) {
+    pending.bytes = std::move(open_->spare_bytes.back());
+    open_->spare_bytes.pop_back();
+  }
   pending.bytes.assign(frame.payload.begin(), frame.payload.end());
   pending.frame = frame;
   pending.frame.payload = pending.bytes;
@@ -243,7 +249,8 @@ void CRecWriterMp4::GivePictures(size_t kept) {
 
 void CRecWriterMp4::KeepGroupTogether() {
   std::deque<Pending>& pending = open_->pending;
-  std::vector<Pending*> group = {&pending.front()};  // it, and the pictures decoded after it and shown before it
+  std::vector<Pending*>& group = open_->group;  // it, and the pictures decoded after it and shown before it
+  group.assign(1, &pending.front());
   for (size_t i = 1; i < pending.size(); ++i) {
     if (pending[i].time && pending[i].order < pending.front().order) group.push_back(&pending[i]);
   }
@@ -261,6 +268,7 @@ void CRecWriterMp4::WritePending() {
     if (pending.front().time) KeepGroupTogether();
     if (pending.front().time && !WritePicture(pending.front().frame, *pending.front().time))
       open_->waiting_frame_lost = true;
+    open_->spare_bytes.push_back(std::move(pending.front().bytes));
     pending.pop_front();
     ++open_->first_ticket;
   }

@@ -123,7 +123,9 @@ class CRecWriterMp4 : public CRecWriter {
     std::optional<Mp4Video> display_order;  // none when the stream holds no picture back
     std::vector<uint8_t> order_sample;
     std::deque<Pending> pending;
-    uint64_t first_ticket = 0;  // of the first pending picture
+    std::vector<std::vector<uint8_t>> spare_bytes;  // of pictures written, for reuse
+    std::vector<Pending*> group;                    // of the first pending picture, while it is timed
+    uint64_t first_ticket = 0;                      // of the first pending picture
     uint64_t last_given_stamp = 0;
 
     CAudioDecoder decoder;

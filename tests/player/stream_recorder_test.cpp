@@ -432,11 +432,12 @@ TEST(StreamRecorder, LeavesOutFramesOfTypesThatNoRecordingHolds) {
   }
 }
 
-// Starts a recording and writes the stream's first picture, before a test fills the disk.
-void RecordFirstPicture(StreamRecorder* recorder, const std::string& path, const Stream& stream) {
+// Starts a recording and writes the stream's first pictures, before a test fills the disk.
+void RecordFirstPictures(StreamRecorder* recorder, const std::string& path, const Stream& stream, size_t count = 1) {
   ASSERT_TRUE(recorder->Start(path));
   recorder->OnStreamAttr(stream.attr);
-  recorder->OnFrame(stream.frames[0].type, stream.frames[0].stamp, stream.frames[0].data, false);
+  for (size_t i = 0; i < count; ++i)
+    recorder->OnFrame(stream.frames[i].type, stream.frames[i].stamp, stream.frames[i].data, false);
   recorder->Flush();
 }
 
@@ -458,7 +459,7 @@ TEST(StreamRecorder, TellsOfEveryFrameThatCannotBeWritten) {
       const std::string what = std::to_string(c.frame.type) + (refused ? " refused" : "");
       const TempDir dir;
       StreamRecorder recorder;
-      ASSERT_NO_FATAL_FAILURE(RecordFirstPicture(&recorder, dir / "a.rec", stream));
+      ASSERT_NO_FATAL_FAILURE(RecordFirstPictures(&recorder, dir / "a.rec", stream));
       {
         const FullDisk disk(std::filesystem::file_size(dir / "a.rec") + 8);
         recorder.OnFrame(c.frame.type, c.frame.stamp, c.frame.data, refused);
@@ -496,7 +497,7 @@ TEST(StreamRecorder, WritesSoundThatTheDiskRefusedWhenItIsOfferedAgain) {
   for (const Case& c : cases) {
     const TempDir dir;
     StreamRecorder recorder;
-    ASSERT_NO_FATAL_FAILURE(RecordFirstPicture(&recorder, dir / "a.rec", stream));
+    ASSERT_NO_FATAL_FAILURE(RecordFirstPictures(&recorder, dir / "a.rec", stream));
     {
       const FullDisk disk(std::filesystem::file_size(dir / "a.rec") + 8);
       recorder.OnFrame(sound.type, sound.stamp, sound.data, c.refused);
@@ -522,11 +523,7 @@ TEST(StreamRecorder, FinishesTheFileOfAFailedRecordingOnceTheDiskTakesItsClose) 
     const TempDir dir;
     const std::string path = dir / "a.rec";
     StreamRecorder recorder;
-    ASSERT_TRUE(recorder.Start(path));
-    recorder.OnStreamAttr(stream.attr);
-    for (int i = 0; i < 2; ++i)
-      recorder.OnFrame(stream.frames[i].type, stream.frames[i].stamp, stream.frames[i].data, false);
-    recorder.Flush();
+    ASSERT_NO_FATAL_FAILURE(RecordFirstPictures(&recorder, path, stream, 2));
     const auto closed = [&] {
       try {
         return !ReadNativeRecording(path).index.empty();
@@ -564,11 +561,7 @@ TEST(StreamRecorder, FinishesTheMp4FileOfAFailedRecordingOnceTheDiskTakesItsClos
     const TempDir dir;
     const std::string path = dir / "a.mp4";
     StreamRecorder recorder;
-    ASSERT_TRUE(recorder.Start(path));
-    recorder.OnStreamAttr(stream.attr);
-    for (int i = 0; i < kWritten; ++i)
-      recorder.OnFrame(stream.frames[i].type, stream.frames[i].stamp, stream.frames[i].data, false);
-    recorder.Flush();
+    ASSERT_NO_FATAL_FAILURE(RecordFirstPictures(&recorder, path, stream, kWritten));
     std::optional<FullDisk> disk(std::in_place, std::filesystem::file_size(path) + 8);
     recorder.OnFrame(stream.frames[kWritten].type, stream.frames[kWritten].stamp, stream.frames[kWritten].data, false);
     recorder.Flush();

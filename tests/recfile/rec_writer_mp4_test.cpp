@@ -16,6 +16,7 @@
 
 #include "platform/annex_b.h"
 #include "support/files.h"
+#include "support/full_disk.h"
 #include "support/mp4_probe.h"
 #include "support/nmea.h"
 #include "support/process.h"
@@ -1106,6 +1107,42 @@ TEST_P(Mp4Writer, StartsAtTheFirstUsableIFrameAndIsFinishedByItsDestructor) {
 TEST_P(Mp4Writer, LeavesAMovieWithoutTracksWhenNothingCame) {
   Record({});
   EXPECT_THAT(TracksOf(path_), ElementsAre());
+}
+
+// The file that the open makes waits for the head to choose how it is written; a disk that refuses writes meanwhile and
+// takes them again from the first picture on costs nothing.
+TEST_P(Mp4Writer, KeepsEveryPictureWhenTheDiskRefusedWritesAtTheHead) {
+  const Frames video = Video(3);
+  ASSERT_TRUE(writer_->OpenWriter(path_));
+  {
+    const FullDisk disk(60);  // room for a file type box and two free boxes, not for a movie box
+    ASSERT_TRUE(Write(Head(VideoCodec(), kG711.codec)));
+  }
+  for (const Frame& frame : video) ASSERT_TRUE(Write(frame));
+  EXPECT_TRUE(writer_->CloseWriter());
+  EXPECT_EQ(SamplesOf(path_, 'v').size(), video.size());
+  EXPECT_EQ(ComplaintsAbout(path_), "");
+}
+
+// A close that the disk refuses leaves the file open, refusing frames, and the next close finishes the plain movie.
+TEST_P(Mp4Writer, GoesOnWithACloseThatTheDiskRefusedOnceItTakesIt) {
+  const Frames video = Video(3);
+  ASSERT_TRUE(writer_->OpenWriter(path_));
+  ASSERT_TRUE(Write(Head(VideoCodec(), kG711.codec)));
+  for (const Frame& frame : video) ASSERT_TRUE(Write(frame));
+  {
+    const FullDisk disk(std::filesystem::file_size(path_) + 8);
+    EXPECT_FALSE(writer_->CloseWriter());
+    EXPECT_TRUE(writer_->IsCloseUnfinished());
+    EXPECT_FALSE(Write(video[0]));
+  }
+  EXPECT_TRUE(writer_->CloseWriter());
+  EXPECT_FALSE(writer_->IsCloseUnfinished());
+  std::vector<std::string> boxes;
+  for (const Mp4Box& box : TopBoxesOf(path_)) boxes.push_back(box.type);
+  EXPECT_THAT(boxes, ElementsAre("ftyp", "free", "mdat", "moov"));
+  EXPECT_EQ(SamplesOf(path_, 'v').size(), video.size());
+  EXPECT_EQ(ComplaintsAbout(path_), "");
 }
 
 TEST_P(Mp4Writer, SurvivesWildStampsAndBrokenFramesInSilence) {

@@ -12,7 +12,6 @@ struct Muxlet {
   int fps = 0;
   bool has_picture = false;
   int64_t last_gps_ms = 0;
-  bool saving = false;
 };
 
 namespace {
@@ -61,13 +60,11 @@ bool MuxletWriteGps2File(Muxlet* handle, std::string_view text, uint32_t ms) {
 }
 
 bool MuxletSaveFile(Muxlet* handle) {
-  if (!HasFile(handle)) return false;
-  handle->saving = true;
-  return handle->file->Finish();
+  return HasFile(handle) && handle->file->Finish();
 }
 
 bool MuxletFileUnfinished(const Muxlet* handle) {
-  return HasFile(handle) && handle->saving && !handle->file->closed();
+  return HasFile(handle) && handle->file->unfinished();
 }
 
 void MuxletExit(Muxlet* handle) {
