@@ -57,19 +57,18 @@ uint32_t CPlayerStream::JitterStep() {
   const std::optional<uint32_t> interval = next ? std::optional(IntervalTo(*next, steps)) : std::nullopt;
   const bool has_video = video_queue_.GetFrameNum() > 0;
   if (std::exchange(ran_dry_, false)) {
-    buffering_ = true;
-    waits_for_decoder_ = false;
+    buffering_ = Buffering::kMinDelay;
     catches_up_to_ = came_after_dry_.load();
   }
-  if (!interval && has_video && !buffering_) buffering_ = waits_for_decoder_ = true;
-  if (leaves_out_) buffering_ = false;
-  if (buffering_) {
+  if (!interval && has_video && buffering_ == Buffering::kNot) buffering_ = Buffering::kPicture;
+  if (leaves_out_) buffering_ = Buffering::kNot;
+  if (buffering_ != Buffering::kNot) {
     // A decoder that lags behind its input has the delay queued, short of what it holds: only after a dropout is the
     // minimum filled again. Else a lag as the input stops would wait for the input to come back.
-    buffering_ = !interval || (queued_ms < delays.min_ms && !waits_for_decoder_);
-    wave_out_.SetMute(buffering_);
-    if (buffering_) return kInfinite;
-    waits_for_decoder_ = false;
+    const bool waits = !interval || (buffering_ == Buffering::kMinDelay && queued_ms < delays.min_ms);
+    wave_out_.SetMute(waits);
+    if (waits) return kInfinite;
+    buffering_ = Buffering::kNot;
     clock_.ResetPlayTick();
   }
   if (!interval) return kInfinite;
@@ -141,10 +140,9 @@ bool CPlayerStream::CatchUp(const Delays& delays, const StampSteps::Known& steps
   DropSoundBefore(resume->second);
   // A backlog that is still coming in would call for another leap soon: nothing is decoded and shown until it is in.
   leap_pending_ = true;
-  waits_for_decoder_ = false;
   leap_tick_ = GetTickCount();
   leap_arrived_ms_ = steps_.ArrivedMs();
-  buffering_ = true;
+  buffering_ = Buffering::kMinDelay;
   wave_out_.SetMute(true);
   return true;
 }
@@ -182,7 +180,6 @@ void CPlayerStream::ForgetLeap() {
   steps_.Reset();
   leaves_out_ = false;
   shows_leap_at_once_ = false;
-  waits_for_decoder_ = false;
   catches_up_to_.reset();
   if (leap_pending_.exchange(false)) decode_thread_.Wake();
 }
