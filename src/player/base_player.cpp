@@ -81,7 +81,7 @@ uint32_t CBasePlayer::DisplayWhenDue(uint32_t interval_ms) {
 }
 
 bool CBasePlayer::LeaveOutLatePicture(uint32_t interval_ms) {
-  if (draw_ms_ <= interval_ms || clock_.GetLateness() < interval_ms) return false;
+  if (draw_cost_.Ms() <= interval_ms || clock_.GetLateness() < interval_ms) return false;
   // The picture that is to be shown in its place is on its way: decoding takes less than a picture's time.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(interval_ms);
   const auto more_to_come = [this] { return video_queue_.GetFrameNum() > 0 || decoding_; };

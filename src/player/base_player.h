@@ -322,8 +322,8 @@ class CBasePlayer {
   HostCallback<DecCBExCallBack> on_display_input_;
 
   std::atomic<HWND> window_ = 0;
-  std::atomic<uint32_t> draw_ms_ = 0;  // what the host's recent draws took, with its callbacks, on average
-  std::atomic<uint32_t> hand_ms_ = 0;  // the same for the decoded-picture callback alone
+  CallbackCost draw_cost_;  // of the host's draws, with their callbacks
+  CallbackCost hand_cost_;  // of the decoded-picture callback alone
   uint32_t last_draw_tick_ GUARDED_BY(play_lock_) = 0;
   std::atomic<bool> refresh_pending_ = false;
 

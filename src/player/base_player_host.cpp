@@ -180,7 +180,7 @@ bool CBasePlayer::IsToHandNow(uint64_t stamp) {
   // out those that it can't take.
   const uint32_t interval_ms = PlayClock::CalcNormalInterval(std::exchange(last_decoded_stamp_, stamp), stamp);
   hand_when_shown_ = i_frames_only_ || clock_.IsFastPlay() || MayGoBack() || awaiting_picture_ ||
-                     !shown_later_.IsEmpty() || presented_.HasHandsDue() || hand_ms_ > interval_ms;
+                     !shown_later_.IsEmpty() || presented_.HasHandsDue() || hand_cost_.Ms() > interval_ms;
   return !hand_when_shown_;
 }
 
@@ -217,8 +217,7 @@ void CBasePlayer::Present(const PresentQueue::Entry& entry) {
     if (!LeaveToDecodeThread(hand)) hand();
   }
   entry.picture->DrawFrame(&display_);
-  // Averaged over a few draws, so that one slow draw alone leaves nothing out.
-  draw_ms_ = (3 * draw_ms_ + (GetTickCount() - start)) / 4;
+  draw_cost_.Add(GetTickCount() - start);
 }
 
 void CBasePlayer::HandPicture(const YuvView& planes, uint64_t stamp) {
@@ -227,7 +226,7 @@ void CBasePlayer::HandPicture(const YuvView& planes, uint64_t stamp) {
   Thunk<&CBasePlayer::on_picture_, DecCallBack>::Call(
       const_cast<uint8_t*>(planes.y), planes.y_stride, const_cast<uint8_t*>(planes.u), const_cast<uint8_t*>(planes.v),
       planes.uv_stride, planes.size.width, planes.size.height, stamp, 0, this);
-  hand_ms_ = (3 * hand_ms_ + (GetTickCount() - start)) / 4;
+  hand_cost_.Add(GetTickCount() - start);
 }
 
 // The waiting pictures are dropped. Unless decoding goes over the pictures up to the one on screen once more, the next

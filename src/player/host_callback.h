@@ -1,5 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
 #include "platform/mutex_lock.h"
 
 namespace davoravevor {
@@ -62,6 +66,22 @@ class HostCallback {
   CMutexLock running_lock_;
   mutable CMutexLock target_lock_;
   Target target_ GUARDED_BY(target_lock_);
+};
+
+// What a host callback has taken of late, on average, in ticks. A call counts for no more than the one before it took,
+// so that one slow call alone (a page fault, a window being dragged, a thread that the system put aside) changes
+// nothing: only a host that is slow again and again makes play leave pictures out. One thread adds at a time.
+class CallbackCost {
+ public:
+  void Add(uint32_t ms) {
+    const uint32_t counted = std::min(ms, last_ms_.exchange(ms));
+    average_ms_ = (3 * average_ms_ + counted) / 4;
+  }
+  uint32_t Ms() const { return average_ms_; }
+
+ private:
+  std::atomic<uint32_t> last_ms_ = 0;
+  std::atomic<uint32_t> average_ms_ = 0;
 };
 
 }  // namespace davoravevor

@@ -68,8 +68,9 @@ uint32_t CPlayerStream::JitterStep() {
     const bool waits = !interval || (buffering_ == Buffering::kMinDelay && queued_ms < delays.min_ms);
     wave_out_.SetMute(waits);
     if (waits) return kInfinite;
-    buffering_ = Buffering::kNot;
-    clock_.ResetPlayTick();
+    // A picture that the decoder was late with keeps its time, and those after it make up for the lateness: a
+    // decoder or a draw that falls behind for a moment adds nothing to the delay for good.
+    if (std::exchange(buffering_, Buffering::kNot) == Buffering::kMinDelay) clock_.ResetPlayTick();
   }
   if (!interval) return kInfinite;
   // Waiting out the time of the frames left out would only add it to the delay again.

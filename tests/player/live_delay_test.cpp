@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -228,8 +229,12 @@ class LiveCamera {
     player_.SetDecCallBack(this, [](uint8_t* y, uint32_t y_stride, uint8_t*, uint8_t*, uint32_t, uint32_t, uint32_t,
                                     uint64_t, uint32_t, void* user) {
       auto* self = static_cast<LiveCamera*>(user);
-      const std::lock_guard lock(self->mutex_);
-      self->handed_.push_back(ReadNumber(y, y_stride, kNumberBits));
+      const int number = ReadNumber(y, y_stride, kNumberBits);
+      {
+        const std::lock_guard lock(self->mutex_);
+        self->handed_.push_back(number);
+      }
+      self->MaybeSlow(self->slow_hand_of_, number);
     });
   }
   ~LiveCamera() { player_.CloseStream(); }
@@ -273,6 +278,13 @@ class LiveCamera {
       const std::lock_guard lock(mutex_);
       behind_.push_back(drawn_.empty() ? -1 : NumberOf(i) - drawn_.back().number);
     }
+  }
+
+  // The draw of picture `number`, or with `hand` its hand-over on the decode thread, lasts until the test's clock has
+  // moved on by `ms`.
+  void SlowCallbackFor(int number, uint32_t ms, bool hand) {
+    slow_ms_ = ms;
+    (hand ? slow_hand_of_ : slow_draw_of_) = number;
   }
 
   // The stream's attribute block once more, as a camera sends it when it connects.
@@ -349,12 +361,25 @@ class LiveCamera {
 
   void OnDrawn(int number) {
     const uint32_t tick = GetTickCount();
-    const std::lock_guard lock(mutex_);
-    if (drawn_.empty() || drawn_.back().number != number) drawn_.push_back({number, tick});
+    {
+      const std::lock_guard lock(mutex_);
+      if (drawn_.empty() || drawn_.back().number != number) drawn_.push_back({number, tick});
+    }
+    MaybeSlow(slow_draw_of_, number);
+  }
+
+  void MaybeSlow(std::atomic<int>& slow_of, int number) {
+    const uint32_t start = GetTickCount();
+    if (int slow = number; slow_of.compare_exchange_strong(slow, -1)) {
+      while (GetTickCount() - start < slow_ms_) std::this_thread::sleep_for(1ms);
+    }
   }
 
   const uint32_t min_ms_;
   const bool sound_;
+  std::atomic<int> slow_draw_of_ = -1;
+  std::atomic<int> slow_hand_of_ = -1;
+  std::atomic<uint32_t> slow_ms_ = 0;
   ManualClock time_;
   uint32_t passed_ = 0;
   Stream stream_;
@@ -644,6 +669,71 @@ INSTANTIATE_TEST_SUITE_P(Cameras, LiveIFrameReturn,
                          [](const testing::TestParamInfo<IFrameSpell>& spell) {
                            return NameOfCamera(spell.param.camera) + "From" + std::to_string(spell.param.on_at) + "To" +
                                   std::to_string(spell.param.off_at);
+                         });
+
+// One draw or one hand-over that takes long, as when the system puts the thread aside for a while: play is late by
+// that time once, and then shows the pictures that came meanwhile as fast as it can, back to the delay that it had.
+// Only a host that is slow again and again makes it leave pictures out.
+struct OneSlowCall {
+  Camera camera;
+  int at;  // the picture whose draw or hand-over is slow
+  uint32_t ms;
+  bool hand = false;      // the hand-over on the decode thread, else the draw
+  int i_frames_from = 0;  // I-frame play from this frame to the picture, when not 0
+};
+
+void PrintTo(const OneSlowCall& slow, std::ostream* out) {
+  *out << NameOfCamera(slow.camera) << ", the " << (slow.hand ? "hand-over" : "draw") << " of " << slow.at << " taking "
+       << slow.ms << " ms"
+       << (slow.i_frames_from != 0 ? " after I-frame play from " + std::to_string(slow.i_frames_from) : "");
+}
+
+class LiveOneSlowCall : public testing::TestWithParam<OneSlowCall> {};
+
+TEST_P(LiveOneSlowCall, LeavesNoPictureOutAndGoesBackToItsDelay) {
+  const auto& [camera, at, ms, hand, i_frames_from] = GetParam();
+  constexpr int kAfter = 10 * kFps;
+  const int max_frames = static_cast<int>(camera.max_ms / kFrameMs);
+  const int first = i_frames_from != 0 ? i_frames_from : at - kFps;
+  LiveCamera live(camera, (at + kAfter) / kFps + max_frames / kFps + 2);
+  live.InRealTime(0, first);
+  const std::vector<int> had = live.Behind();
+  const int before = *std::max_element(had.end() - kFps, had.end());
+  live.SlowCallbackFor(at, ms, hand);
+  if (i_frames_from != 0) {
+    live.player().SetPlayIFrame(true);
+    live.InRealTime(first, at);
+    live.player().SetPlayIFrame(false);
+  }
+  live.InRealTime(i_frames_from != 0 ? at : first, live.Frames());
+
+  const std::vector<int> numbers = LiveCamera::NumbersOf(live.Drawn());
+  const auto from = std::ranges::find(numbers, at);
+  ASSERT_NE(from, numbers.end()) << testing::PrintToString(numbers);
+  const int last = live.Frames() - 1 - max_frames;
+  const std::vector<int> played(from, from + std::min<ptrdiff_t>(numbers.end() - from, last - at + 1));
+  EXPECT_EQ(played, Numbers(at, last)) << testing::PrintToString(numbers);
+  const std::vector<int> behind = live.Behind();
+  const int settled = at + before + static_cast<int>(ms / kFrameMs) + kFps;  // after the slow draw of `at` has ended
+  EXPECT_THAT(std::vector(behind.begin() + settled, behind.end()), testing::Each(testing::Le(before + 2)))
+      << before << " before in " << testing::PrintToString(behind);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, LiveOneSlowCall,
+                         testing::Values(OneSlowCall{{500, 3000}, 100, 250}, OneSlowCall{{500, 3000}, 100, 1000},
+                                         OneSlowCall{{2000, 6000}, 100, 250}, OneSlowCall{{500, 3000}, 113, 250},
+                                         OneSlowCall{{500, 3000, ClipCodec::kH265, 2}, 113, 250},
+                                         OneSlowCall{{500, 3000, ClipCodec::kH264, 0, true}, 100, 250},
+                                         OneSlowCall{{500, 3000}, 275, 960, false, 250},
+                                         OneSlowCall{{500, 3000}, 100, 250, true},
+                                         OneSlowCall{{2000, 6000}, 113, 600, true},
+                                         OneSlowCall{{500, 3000, ClipCodec::kH265, 2}, 113, 250, true},
+                                         OneSlowCall{{500, 3000, ClipCodec::kH264, 0, true}, 100, 250, true},
+                                         OneSlowCall{{500, 3000}, 276, 250, true, 250}),
+                         [](const testing::TestParamInfo<OneSlowCall>& slow) {
+                           return NameOfCamera(slow.param.camera) + (slow.param.hand ? "HandOverOf" : "DrawOf") +
+                                  std::to_string(slow.param.at) + "For" + std::to_string(slow.param.ms) + "ms" +
+                                  (slow.param.i_frames_from != 0 ? "AfterIFramePlay" : "");
                          });
 
 // A camera that drops off, sends nothing for a while, and comes back at an I-frame: play is back at its minimum delay
