@@ -158,10 +158,13 @@ bool CWaveOut::DecoderWave() {
 }
 
 // Sound that ends before the picture on screen begins would be heard after its picture. While decoding is slow, that
-// is the sound's own doing, and it is left out at once: the lag would otherwise stay, or grow, until the trim.
+// is the sound's own doing, and it is left out at once: the lag would otherwise stay, or grow, until the trim. Slow is
+// a decode, with the decoded-audio callback, that takes more than a quarter of the time of the sound that it gives:
+// the device runs only one to two buffers ahead, so such refills leave gaps that put the sound ever later.
 std::optional<FrameHeader> CWaveOut::ReadFrameInStep(CFrameBuffer& source) {
   const uint64_t sync_stamp = sync_stamp_;
-  if (decode_is_slow_ && sync_stamp != 0 && !pure_audio_) {
+  const bool decode_is_slow = 4 * decode_us_ > frame_us_;
+  if (decode_is_slow && sync_stamp != 0 && !pure_audio_) {
     int left_out = 0;
     for (; source.PeekHeadStamp().value_or(sync_stamp) + frame_us_ < sync_stamp; ++left_out) source.ReadFrame();
     if (left_out > 0) Log(kLogNotice, "%s slow decoding, %d frames left out", "CWaveOut::DecoderWave", left_out);
@@ -169,15 +172,12 @@ std::optional<FrameHeader> CWaveOut::ReadFrameInStep(CFrameBuffer& source) {
   return source.ReadFrame(&frame_);
 }
 
-// Slow is a decode, with the decoded-audio callback, that takes more than a quarter of the time of the sound that it
-// gives: the device runs only one to two buffers ahead, so such refills leave gaps that put the sound ever later.
 // Averaged over a few frames, so that one slow frame alone leaves nothing out.
 void CWaveOut::WeighDecode(uint32_t took_ms) {
   const uint64_t rate = uint64_t{pcm_format_.rate} * std::max<uint16_t>(pcm_format_.channels, 1);
   if (unplayed_.empty() || rate == 0) return;
   frame_us_ = unplayed_.size() * 1'000'000 / rate;
   decode_us_ = (3 * decode_us_ + uint64_t{took_ms} * 1000) / 4;
-  decode_is_slow_ = 4 * decode_us_ > frame_us_;
 }
 
 std::optional<FrameHeader> CWaveOut::PullFrame() {

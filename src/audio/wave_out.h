@@ -125,7 +125,6 @@ class CWaveOut {
   uint32_t last_trim_tick_ = GetTickCount();
   uint64_t frame_us_ = 0;   // of the sound of the last decoded frame
   uint64_t decode_us_ = 0;  // what the recent decodes took, with their callbacks, on average
-  bool decode_is_slow_ = false;
 
   SoundDevice device_;  // last, so that it closes first
 };

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "audio/codecs/adec.h"
@@ -248,8 +249,15 @@ class CBasePlayer {
   void BeginHostCalls(bool shows, uint64_t stamp) REQUIRES(video_decoder_lock_);
   void EndHostCalls();
   // Leaves a call of the host to the decode thread, after the one that it is in. False when it is in none and calls
-  // none that it was left, unless `always`.
-  bool LeaveToDecodeThread(std::function<void()>& call, bool always = false);
+  // none that it was left, unless `always`; the call is then left with the caller, and nothing is allocated for it.
+  template <typename Call>
+  bool LeaveToDecodeThread(Call&& call, bool always = false) {
+    const std::lock_guard lock(late_mutex_);
+    if (!always && !in_host_calls_ && late_calls_.empty()) return false;
+    late_calls_.emplace_back(std::forward<Call>(call));
+    decode_thread_.Wake();
+    return true;
+  }
   // The decoder's callbacks, with the player as their user pointer. They run inside a decode, and only note what the
   // host is to get once the decoder lock is let go of.
   static void OnDecoded(uint8_t* y, uint32_t y_stride, uint8_t* u, uint8_t* v, uint32_t uv_stride, uint32_t width,

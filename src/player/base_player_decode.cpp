@@ -185,12 +185,12 @@ bool CBasePlayer::DecodeHead(CAutoLock& guard, bool beside) {
   std::vector<uint8_t>& buffer = beside ? step_buffer_ : decode_buffer_;
   const std::optional<FrameHeader> frame = video_queue_.ReadFrame(&buffer);
   if (frame && IsUserData(frame->type) && beside) {
-    std::function<void()> deliver = [this, header = *frame,
-                                     data = std::vector(buffer.begin(), buffer.begin() + frame->length)] {
-      const CallbackScope scope(handle_);
-      on_user_data_(data.data(), header.length, header.type, header.stamp);
-    };
-    LeaveToDecodeThread(deliver, true);
+    LeaveToDecodeThread(
+        [this, header = *frame, data = std::vector(buffer.begin(), buffer.begin() + frame->length)] {
+          const CallbackScope scope(handle_);
+          on_user_data_(data.data(), header.length, header.type, header.stamp);
+        },
+        true);
   } else if (frame && IsUserData(frame->type)) {
     DeliverHeldUserData(guard, *frame);
   } else if (frame && DecodeFrame(*frame, kSkipThreshold, {buffer.data(), frame->length})) {

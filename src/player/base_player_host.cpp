@@ -148,14 +148,6 @@ void CBasePlayer::EndHostCalls() {
   in_host_calls_ = false;
 }
 
-bool CBasePlayer::LeaveToDecodeThread(std::function<void()>& call, bool always) {
-  const std::lock_guard lock(late_mutex_);
-  if (!always && !in_host_calls_ && late_calls_.empty()) return false;
-  late_calls_.push_back(std::move(call));
-  decode_thread_.Wake();
-  return true;
-}
-
 CBasePlayer::Beside CBasePlayer::DecodeBesideHeldThread() {
   CAutoLock guard(&video_decoder_lock_);
   if (!held_) return Beside::kNotHeld;
@@ -219,7 +211,7 @@ void CBasePlayer::Present(const PresentQueue::Entry& entry) {
   const uint32_t start = GetTickCount();
   if (entry.hand) {
     // After the callback that the decode thread is in, which may wait for a lock that this thread's caller holds.
-    std::function<void()> hand = [this, picture = entry.picture, stamp = entry.stamp] {
+    const auto hand = [this, picture = entry.picture, stamp = entry.stamp] {
       HandPicture(picture->GetPlanes(), stamp);
     };
     if (!LeaveToDecodeThread(hand)) hand();

@@ -57,22 +57,21 @@ uint32_t CPlayerStream::JitterStep() {
   const std::optional<uint32_t> interval = next ? std::optional(IntervalTo(*next, steps)) : std::nullopt;
   const bool has_video = video_queue_.GetFrameNum() > 0;
   if (std::exchange(ran_dry_, false)) {
-    buffering_ = true;
-    waits_for_decoder_ = false;
+    buffering_ = Buffering::kMinDelay;
     catches_up_to_ = came_after_dry_.load();
   }
-  if (!interval && has_video && !buffering_) buffering_ = waits_for_decoder_ = true;
-  if (leaves_out_) buffering_ = false;
-  if (buffering_) {
+  if (!interval && has_video && buffering_ == Buffering::kNot) buffering_ = Buffering::kPicture;
+  if (leaves_out_) buffering_ = Buffering::kNot;
+  if (buffering_ != Buffering::kNot) {
     // A decoder that lags behind its input has the delay queued, short of what it holds: only after a dropout is the
     // minimum filled again. Else a lag as the input stops would wait for the input to come back. The sound goes on
     // meanwhile, and the pictures catch up with it.
-    buffering_ = !interval || (queued_ms < delays.min_ms && !waits_for_decoder_);
-    wave_out_.SetMute(buffering_ && !waits_for_decoder_);
-    if (buffering_) return kInfinite;
+    const bool waits = !interval || (buffering_ == Buffering::kMinDelay && queued_ms < delays.min_ms);
+    wave_out_.SetMute(waits && buffering_ == Buffering::kMinDelay);
+    if (waits) return kInfinite;
     // A picture that the decoder was late with keeps its time, and those after it make up for the lateness: a
     // decoder or a draw that falls behind for a moment adds nothing to the delay for good.
-    if (!std::exchange(waits_for_decoder_, false)) clock_.ResetPlayTick();
+    if (std::exchange(buffering_, Buffering::kNot) == Buffering::kMinDelay) clock_.ResetPlayTick();
   }
   if (!interval) return kInfinite;
   // Waiting out the time of the frames left out would only add it to the delay again.
@@ -143,10 +142,9 @@ bool CPlayerStream::CatchUp(const Delays& delays, const StampSteps::Known& steps
   DropSoundBefore(resume->second);
   // A backlog that is still coming in would call for another leap soon: nothing is decoded and shown until it is in.
   leap_pending_ = true;
-  waits_for_decoder_ = false;
   leap_tick_ = GetTickCount();
   leap_arrived_ms_ = steps_.ArrivedMs();
-  buffering_ = true;
+  buffering_ = Buffering::kMinDelay;
   wave_out_.SetMute(true);
   return true;
 }
@@ -184,7 +182,6 @@ void CPlayerStream::ForgetLeap() {
   steps_.Reset();
   leaves_out_ = false;
   shows_leap_at_once_ = false;
-  waits_for_decoder_ = false;
   catches_up_to_.reset();
   if (leap_pending_.exchange(false)) decode_thread_.Wake();
 }

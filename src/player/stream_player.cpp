@@ -97,7 +97,7 @@ void CPlayerStream::Reset() {
   clock_.ResetPlayTick();
   input_waits_for_i_frame_ = true;
   owes_picture_ = true;
-  buffering_ = true;
+  buffering_ = Buffering::kMinDelay;
   ForgetLeap();
 }
 
@@ -111,7 +111,7 @@ int CPlayerStream::SetStreamMode(uint32_t mode) {
   // Live or direct play that is told its mode again goes on where it is. The temporary file's mode starts a new file.
   if (wanted == mode_ && !temp_file_mode) return ZOVORURE_OK;
   mode_ = wanted;
-  buffering_ = true;
+  buffering_ = Buffering::kMinDelay;
   ForgetLeap();
   clock_.ResetPlayTick();
   // Frames that were never read back go with the file, and those after them can't be decoded without them.

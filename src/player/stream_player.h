@@ -119,9 +119,14 @@ class CPlayerStream final : public CBasePlayer {
   std::atomic<bool> i_frame_received_ = false;  // ever, as a whole frame
   std::atomic<uint64_t> last_video_stamp_ = 0;  // user data has no stamp of its own and borrows this one
 
-  bool buffering_ GUARDED_BY(play_lock_) = true;
-  bool ran_dry_ GUARDED_BY(play_lock_) = false;            // all video was played before more came
-  bool waits_for_decoder_ GUARDED_BY(play_lock_) = false;  // buffers only until the decoder gives a picture
+  // What live play waits for before it shows the next picture.
+  enum class Buffering : uint8_t {
+    kNot,
+    kMinDelay,  // the minimum delay queued, and a picture
+    kPicture,   // only a picture from the decoder, which lags behind its input
+  };
+  Buffering buffering_ GUARDED_BY(play_lock_) = Buffering::kMinDelay;
+  bool ran_dry_ GUARDED_BY(play_lock_) = false;     // all video was played before more came
   bool leaves_out_ GUARDED_BY(play_lock_) = false;  // play leaves frames out, until the next picture of normal play
   std::atomic<bool> leap_pending_ = false;          // frames were dropped, and the backlog may not be in yet
   uint32_t leap_tick_ GUARDED_BY(play_lock_) = 0;   // since when the input has been watched

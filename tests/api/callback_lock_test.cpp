@@ -229,6 +229,16 @@ void ExpectNoHang(const HostLock& lock) {
   EXPECT_GT(lock.window_calls, 20) << "the window threads hardly got to call";
 }
 
+// A file player of the stream's recording, or a stream player in `mode`.
+void OpenPlayer(std::optional<Host>& player, const Stream& stream, const TempDir& dir, bool file, uint32_t mode) {
+  if (!file) {
+    player.emplace(stream, mode);
+    return;
+  }
+  stream.WriteRecording(dir / "a.rec");
+  player.emplace(stream, dir / "a.rec");
+}
+
 class CallbackLock : public testing::TestWithParam<Case> {};
 
 TEST_P(CallbackLock, NoExportWaitsForACallbackThatWaitsForTheHostsLock) {
@@ -237,12 +247,10 @@ TEST_P(CallbackLock, NoExportWaitsForACallbackThatWaitsForTheHostsLock) {
   const Case& param = GetParam();
   const Stream stream = MakeStream();
   const bool file = param.kind == Kind::kFile;
-  if (file) stream.WriteRecording(dir / "a.rec");
   static constexpr std::array kModes = {ZOVORURE_STREAM_LIVE, ZOVORURE_STREAM_TEMP_FILE, ZOVORURE_STREAM_DIRECT};
   HostLock lock;  // outlives the player
   std::optional<Host> player;
-  file ? void(player.emplace(stream, dir / "a.rec"))
-       : void(player.emplace(stream, kModes[static_cast<int>(param.kind) - 1]));
+  OpenPlayer(player, stream, dir, file, file ? 0 : kModes[static_cast<int>(param.kind) - 1]);
   PlayHandle* const host = *player;
   ZOVORURE_SetDecCallBack(host, &lock, Take<kPicture>);
   ZOVORURE_SetSizeCallBack(host, Take<kSize>, &lock);
@@ -338,16 +346,6 @@ TEST(CallbackLockBeside, ChangesOfRateAndSoundAndStepsWaitForNoCallback) {
   player.reset();
   ExpectNoHang(lock);
   for (const char* callback : {kPicture, kInput, kSound}) EXPECT_GT(lock.Calls(callback), 0) << callback;
-}
-
-// A file player of the stream's recording, or a stream player in `mode`.
-void OpenPlayer(std::optional<Host>& player, const Stream& stream, const TempDir& dir, bool file, uint32_t mode) {
-  if (!file) {
-    player.emplace(stream, mode);
-    return;
-  }
-  stream.WriteRecording(dir / "a.rec");
-  player.emplace(stream, dir / "a.rec");
 }
 
 // A window that changes the sound under the lock that the decoded-audio callback takes, while the camera's thread goes
