@@ -172,7 +172,8 @@ std::optional<FrameHeader> CWaveOut::ReadFrameInStep(CFrameBuffer& source) {
   return source.ReadFrame(&frame_);
 }
 
-// Averaged over a few frames, so that one slow frame alone leaves nothing out.
+// Averaged over a few frames, so that a frame a little slow leaves nothing out; one that holds the sound up far behind
+// its picture does, which is how the sound gets back beside it.
 void CWaveOut::WeighDecode(uint32_t took_ms) {
   const uint64_t rate = uint64_t{pcm_format_.rate} * std::max<uint16_t>(pcm_format_.channels, 1);
   if (unplayed_.empty() || rate == 0) return;
