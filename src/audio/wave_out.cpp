@@ -12,6 +12,8 @@ namespace {
 constexpr uint32_t kDefaultSizeOut = 1280;
 constexpr uint32_t kDefaultFramesPerSecond = 50;
 
+constexpr uint32_t kBuffersPerSecondAtLeast = 8;
+
 constexpr uint32_t kFullVolume = 100;
 
 constexpr uint32_t kTrimIntervalMs = 500;
@@ -42,10 +44,15 @@ bool CWaveOut::OpenDevice() {
   return device_.Open(head.format, head.size_out);
 }
 
+// A buffer holds what one frame can yield, and at most an eighth of a second: the device runs one to two buffers ahead,
+// and what it holds is heard that much after its picture. A frame that yields more is played across buffers.
 CWaveOut::WaveHead CWaveOut::WavHeadInit() {
   CAutoLock guard(&decoder_lock_);
-  const WaveHead head = {ToSoundFormat(decoder_ ? decoder_->GetWaveFormat() : PcmFormat(1, kSpeechRate)),
-                         decoder_ ? decoder_->GetMaxOutSize() : kDefaultSizeOut};
+  const SoundFormat format = ToSoundFormat(decoder_ ? decoder_->GetWaveFormat() : PcmFormat(1, kSpeechRate));
+  const size_t longest = format.FrameBytes() == 0
+                             ? SIZE_MAX
+                             : std::max<size_t>(format.rate / kBuffersPerSecondAtLeast, 1) * format.FrameBytes();
+  const WaveHead head = {format, std::min<size_t>(decoder_ ? decoder_->GetMaxOutSize() : kDefaultSizeOut, longest)};
   Log(kLogTrace, "%s wavefmt.nChannels:%d wavefmt.nSamplesPerSec:%d m_size_out:%d", "CWaveOut::WavHeadInit",
       head.format.channels, head.format.rate, static_cast<int>(head.size_out));
   return head;

@@ -119,10 +119,10 @@ std::vector<int64_t> AheadOfPicture(const std::vector<Handed>& handed) {
 }
 
 // Sound is handed to the loudspeaker ahead of the time when it is heard, and the picture on screen stays there for a
-// frame's time, so sound may begin up to 0.1 s after that. Sound that lags is heard later still; the loudspeaker's
-// buffers take up to half a second. A busy machine may hold up a picture or the loudspeaker now and then.
+// frame's time, so sound may begin up to 0.1 s after that. Sound that lags is heard later still, and the loudspeaker's
+// buffers add up to a quarter of a second. A busy machine may hold up a picture or the loudspeaker now and then.
 int64_t CountOutOfStep(const std::vector<int64_t>& ahead_ms) {
-  return std::ranges::count_if(ahead_ms, [](int64_t ms) { return ms < -500 || ms > 100; });
+  return std::ranges::count_if(ahead_ms, [](int64_t ms) { return ms < -250 || ms > 100; });
 }
 
 TEST_P(LiveSound, IsHandedToTheLoudspeakerWithThePictureOnScreen) {

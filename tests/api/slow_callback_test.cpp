@@ -233,15 +233,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{ZOVORURE_AUDIO_AAC_8000, Work::kInAudioDecDataCallBack, 150, 150, false},
         Case{ZOVORURE_AUDIO_G711A, Work::kInAudioDecDataCallBack, 30, 80, false, true},
         Case{ZOVORURE_AUDIO_AAC_8000, Work::kInAudioDecDataCallBack, 150, 150, false, true},
-        // One call alone is slow, in the decode thread's hand-over or in the draw, of live play and of a file. G.711,
-        // whose sound is handed beside its picture: AAC's stands up to 0.3 s behind it here whether or not a call is
-        // slow.
+        // One call alone is slow, in the decode thread's hand-over or in the draw, of live play and of a file.
         Case{ZOVORURE_AUDIO_G711A, Work::kInDecCallBack, 0, 300, false, false, true},
         Case{ZOVORURE_AUDIO_G711A, Work::kInDecCallBack, 0, 600, false, false, true},
         Case{ZOVORURE_AUDIO_G711A, Work::kInDecCBEx, 0, 300, true, false, true},
         Case{ZOVORURE_AUDIO_G711A, Work::kInDecCBEx, 0, 600, false, false, true},
         Case{ZOVORURE_AUDIO_G711A, Work::kInDecCBEx, 0, 300, true, true, true},
-        Case{ZOVORURE_AUDIO_G711A, Work::kInDecCallBack, 0, 600, false, true, true}),
+        Case{ZOVORURE_AUDIO_G711A, Work::kInDecCallBack, 0, 600, false, true, true},
+        Case{ZOVORURE_AUDIO_AAC_8000, Work::kInDecCallBack, 0, 300, false, false, true},
+        Case{ZOVORURE_AUDIO_AAC_8000, Work::kInDecCBEx, 0, 600, true, true, true}),
     [](const auto& each) { return NameOf(each.param); });
 
 }  // namespace
