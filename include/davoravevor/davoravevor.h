@@ -447,10 +447,13 @@ typedef struct AudioHead {
 } AudioHead;
 
 /* Receives each decoded frame that is played, after the gain, on the thread that feeds the loudspeaker. `count` is
- * the number of 16-bit samples of all channels together. Sound waits for it, so return quickly. While it takes more
- * than a quarter of the time of the sound that it is handed, a player with pictures leaves out the frames that would
- * be heard only after their picture, so that the sound stays with the picture on screen; the frames that it hands
- * come once each and in order. */
+ * the number of 16-bit samples of all channels together, and `stamp` the frame's; AAC's sound lies 2048 samples behind
+ * its frame's stamp (an encoder's look-ahead and the decoder's overlap). Sound waits for it, so return quickly. Where
+ * the sound of a player with pictures begins (when it is switched on, after a pause and after the sound ran dry), it
+ * begins with the picture on screen, and the frames whose sound lies before that are left out. While the callback
+ * takes more than a quarter of the time of the sound that it is handed, such a player also leaves out the frames that
+ * would be heard only after their picture, so that the sound stays with the picture on screen. The frames that it
+ * hands come once each and in order. */
 typedef void (*AudioDecDataCallBack)(int16_t* pcm, uint32_t count, uint16_t channels, uint16_t bits_per_sample,
                                      uint32_t sample_rate, uint64_t stamp, void* user);
 

@@ -36,6 +36,7 @@ bool CWaveOut::Open() {
   mute_ = false;
   stalled_ = false;
   stale_ = true;
+  aligns_ = true;
   return OpenDevice();
 }
 
@@ -69,6 +70,12 @@ void CWaveOut::SetDecoder(std::shared_ptr<CADEC> decoder) {
   decoder_.swap(decoder);
   stale_ = true;
   guard.Unlock();  // the one before may go here, and that takes no lock of ours
+}
+
+std::pair<uint64_t, uint64_t> CWaveOut::DecoderTiming() {
+  CAutoLock guard(&decoder_lock_);
+  if (!decoder_) return {0, 0};
+  return {decoder_->GetDelayUs(), uint64_t{decoder_->GetFrameMs()} * 1000};
 }
 
 bool CWaveOut::InputFirstAudioData(Bytes frame) {
@@ -151,6 +158,7 @@ bool CWaveOut::DecoderWave() {
   CFrameBuffer* const source = source_;
   const std::optional<FrameHeader> queued = source ? ReadFrameInStep(*source) : std::nullopt;
   const std::optional<FrameHeader> header = queued ? queued : PullFrame();
+  if (!header) aligns_ = true;
   if (!header || device_.IsInterrupted()) return false;
 
   last_audio_stamp_ = header->stamp;
@@ -164,17 +172,33 @@ bool CWaveOut::DecoderWave() {
   return !unplayed_.empty();
 }
 
-// Sound that ends before the picture on screen begins would be heard after its picture. While decoding is slow, that
-// is the sound's own doing, and it is left out at once: the lag would otherwise stay, or grow, until the trim. Slow is
-// a decode, with the decoded-audio callback, that takes more than a quarter of the time of the sound that it gives:
-// the device runs only one to two buffers ahead, so such refills leave gaps that put the sound ever later.
+// The sound that a frame yields lies the decoder's delay behind its stamp. Sound that begins anew (at the open, after a
+// mute, after the queue ran dry) begins with the picture on screen: the frames before, whose sound is more than half
+// over by then, are left out, though never the newest, so that sound whose stamps lie behind its pictures' still
+// plays. Sound that ends before the picture on screen begins would be heard after its picture. While decoding is
+// slow, that is the sound's own doing, and it is left out at once: the lag would otherwise stay, or grow, until the
+// trim. Slow is a decode, with the decoded-audio callback, that takes more than a quarter of the time of the sound
+// that it gives: the device runs only one to two buffers ahead, so such refills leave gaps that put the sound ever
+// later.
 std::optional<FrameHeader> CWaveOut::ReadFrameInStep(CFrameBuffer& source) {
   const uint64_t sync_stamp = sync_stamp_;
+  if (sync_stamp == 0 || pure_audio_) return source.ReadFrame(&frame_);
+  const bool begins = aligns_.exchange(false);
   const bool decode_is_slow = 4 * decode_us_ > frame_us_;
-  if (decode_is_slow && sync_stamp != 0 && !pure_audio_) {
+  if (begins || decode_is_slow) {
+    const std::pair<uint64_t, uint64_t> timing = DecoderTiming();
+    const uint64_t delay_us = timing.first;
+    const uint64_t frame_us = frame_us_ != 0 ? frame_us_ : timing.second;
+    const uint64_t heard_by = begins ? frame_us / 2 : frame_us;
+    const auto is_late = [&](std::optional<uint64_t> stamp) {
+      return stamp && *stamp + heard_by < sync_stamp + delay_us && (!begins || source.GetFrameNum() > 1);
+    };
     int left_out = 0;
-    for (; source.PeekHeadStamp().value_or(sync_stamp) + frame_us_ < sync_stamp; ++left_out) source.ReadFrame();
-    if (left_out > 0) Log(kLogNotice, "%s slow decoding, %d frames left out", "CWaveOut::DecoderWave", left_out);
+    for (; is_late(source.PeekHeadStamp()); ++left_out) source.ReadFrame();
+    if (left_out > 0) {
+      Log(kLogNotice, "%s %s, %d frames left out", "CWaveOut::DecoderWave", begins ? "sound begins" : "slow decoding",
+          left_out);
+    }
   }
   return source.ReadFrame(&frame_);
 }
@@ -244,11 +268,11 @@ void CWaveOut::TrimSource(CFrameBuffer& source, uint64_t stamp, uint32_t frames_
         source.GetFrameNum());
   } else if (sync_stamp == 0) {
     if (span_ms >= kMaxUnsyncedSpanMs) source.ReserveFrameEx(kFramesKeptUnsynced);
-  } else if (stamp != 0 && stamp < sync_stamp) {
-    const auto lag_ms = static_cast<uint32_t>((sync_stamp - stamp) / 1000);
+  } else if (const uint64_t heard_with = sync_stamp + DecoderTiming().first; stamp != 0 && stamp < heard_with) {
+    const auto lag_ms = static_cast<uint32_t>((heard_with - stamp) / 1000);
     const uint32_t threshold_ms = long_threshold_ ? kLongLagThresholdMs : kLagThresholdMs;
     if (lag_ms < threshold_ms) return;
-    source.ClearFrame(sync_stamp);
+    source.ClearFrame(heard_with);
     Log(kLogNotice, "%s dwTime:%d(Threshold:%d) ClearFrame FrameNum:%d", kWriter, lag_ms, threshold_ms,
         source.GetFrameNum());
   }

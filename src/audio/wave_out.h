@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "audio/codecs/adec.h"
@@ -50,8 +51,12 @@ class CWaveOut {
   // CADEC::InputFirstAudioData. False without a decoder.
   bool InputFirstAudioData(Bytes frame);
 
-  // A muted device plays silence and takes no frames.
-  void SetMute(bool on) { mute_ = on; }
+  // A muted device plays silence and takes no frames; the sound that it takes once it is unmuted begins with the
+  // picture on screen.
+  void SetMute(bool on) {
+    if (on) aligns_ = true;
+    mute_ = on;
+  }
   // 0 to 100. Ignored while the device is closed.
   void SetVolume(uint16_t volume);
   uint32_t GetVolume() const;
@@ -87,6 +92,8 @@ class CWaveOut {
   bool FollowFormat();
   bool DecoderWave();
   std::optional<FrameHeader> ReadFrameInStep(CFrameBuffer& source);
+  // How far behind its stamp the decoder's sound lies, and how long a frame of it lasts.
+  std::pair<uint64_t, uint64_t> DecoderTiming();
   void WeighDecode(uint32_t took_ms);
   std::optional<FrameHeader> PullFrame();
   uint32_t Decode(const FrameHeader& header);
@@ -106,6 +113,7 @@ class CWaveOut {
   std::atomic<uint64_t> last_audio_stamp_ = 0;
   std::atomic<bool> stale_ = false;    // the samples held belong to an earlier decoder or an earlier Open
   std::atomic<bool> stalled_ = false;  // a refill found no source at all, and the next Open starts over
+  std::atomic<bool> aligns_ = true;    // the next frame taken begins the sound anew, and may leave out those before
 
   CMutexLock decoder_lock_;  // never held during a decode or a callback
   std::shared_ptr<CADEC> decoder_ GUARDED_BY(decoder_lock_);

@@ -275,7 +275,8 @@ TEST_F(FilePlayer, TheAudioCallbackCanBeSetAndClearedDuringPlay) {
   ZOVORURE_PlaySound(host);
   ZOVORURE_Pause(host, 0);
   ASSERT_TRUE(Eventually([&] { return heard.count > 2; }));
-  EXPECT_NEAR(heard.first_stamp, position, 80000) << "sound starts at the picture on screen";
+  // The picture on screen when the loudspeaker takes its first frame, up to a buffer of 120 ms after the pause.
+  EXPECT_NEAR(heard.first_stamp, position + 60000, 100000) << "sound starts at the picture on screen";
 
   ZOVORURE_SetAudioDecDataCallBack(host, nullptr, nullptr);
   const int count = heard.count;

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -41,7 +43,8 @@ std::string NameOf(const testing::TestParamInfo<DelayCase>& info) {
   return "Codec" + std::to_string(c.codec) + "Delays" + delays + "Backlog" + std::to_string(c.backlog_seconds) + "s";
 }
 
-// What the sound callback was handed, and the stamp of the picture on screen then.
+// What the sound callback was handed, and the stamp of the picture on screen then. The sound's stamps are those of the
+// sound that it holds, the decoder's delay behind its frame's.
 struct Handed {
   uint64_t stamp;
   uint64_t end;  // of the frame's sound
@@ -49,10 +52,11 @@ struct Handed {
 };
 
 // What the sound callback of `host` was handed now.
-Handed HandedNow(PlayHandle* host, uint32_t count, uint16_t channels, uint32_t rate, uint64_t stamp) {
+Handed HandedNow(PlayHandle* host, uint32_t codec, uint32_t count, uint16_t channels, uint32_t rate, uint64_t stamp) {
   uint64_t on_screen = 0;
   ZOVORURE_GetPlayStamp(host, &on_screen);
-  return {stamp, stamp + uint64_t{count} * 1'000'000 / std::max(channels * rate, 1U), on_screen};
+  const uint64_t sound = stamp - SoundDelayUs(codec);
+  return {sound, sound + uint64_t{count} * 1'000'000 / std::max(channels * rate, 1U), on_screen};
 }
 
 class LiveSound : public testing::TestWithParam<DelayCase> {
@@ -60,7 +64,7 @@ class LiveSound : public testing::TestWithParam<DelayCase> {
   static void OnSound(int16_t*, uint32_t count, uint16_t channels, uint16_t, uint32_t rate, uint64_t stamp,
                       void* user) {
     auto* self = static_cast<LiveSound*>(user);
-    const Handed handed = HandedNow(*self->host_, count, channels, rate, stamp);
+    const Handed handed = HandedNow(*self->host_, self->GetParam().codec, count, channels, rate, stamp);
     const std::lock_guard lock(self->mutex_);
     self->handed_.push_back(handed);
   }
@@ -106,14 +110,17 @@ class LiveSound : public testing::TestWithParam<DelayCase> {
   std::vector<Handed> handed_;
 };
 
-// Milliseconds of each sound frame ahead of the end of the picture on screen, or when negative, behind its start.
+// Milliseconds of each sound frame ahead of the end of the picture on screen, or when negative, behind its start. A
+// frame is handed once the one before it is all in the loudspeaker's buffers, so up to its own length early.
 std::vector<int64_t> AheadOfPicture(const std::vector<Handed>& handed) {
   constexpr int64_t kPictureMs = 1000 / kFps;
   std::vector<int64_t> ahead_ms;
   for (const Handed& each : handed) {
     const auto ms = [](uint64_t a, uint64_t b) { return (static_cast<int64_t>(a - b)) / 1000; };
-    ahead_ms.push_back(each.stamp > each.on_screen ? ms(each.stamp, each.on_screen) - kPictureMs
-                                                   : std::min<int64_t>(ms(each.end, each.on_screen), 0));
+    ahead_ms.push_back(
+        each.stamp > each.on_screen
+            ? std::max<int64_t>(ms(each.stamp, each.on_screen) - kPictureMs - ms(each.end, each.stamp), 0)
+            : std::min<int64_t>(ms(each.end, each.on_screen), 0));
   }
   return ahead_ms;
 }
@@ -160,7 +167,7 @@ class LiveSoundAfterIFramePlay : public testing::TestWithParam<IFrameSpell> {
   static void OnSound(int16_t*, uint32_t count, uint16_t channels, uint16_t, uint32_t rate, uint64_t stamp,
                       void* user) {
     auto* self = static_cast<LiveSoundAfterIFramePlay*>(user);
-    const Handed handed = HandedNow(*self->host_, count, channels, rate, stamp);
+    const Handed handed = HandedNow(*self->host_, self->GetParam().codec, count, channels, rate, stamp);
     const std::lock_guard lock(self->mutex_);
     self->handed_.push_back(handed);
   }
@@ -226,6 +233,88 @@ INSTANTIATE_TEST_SUITE_P(Spells, LiveSoundAfterIFramePlay,
                                   std::to_string(c.max_ms) + "From" + std::to_string(c.on_at) + "To" +
                                   std::to_string(c.off_at);
                          });
+
+// A click in the sound at every few pictures, heard by the loudspeaker's recording against the moment when its picture
+// came on screen: whatever the codec's own delay, the sound is heard with its picture, no later than the loudspeaker's
+// buffers take.
+class HeardSound : public testing::TestWithParam<uint32_t> {
+ protected:
+  static constexpr int kSeconds = 14;
+  static constexpr int kEvery = 60;  // pictures from one click to the next: far apart, so no click is taken for another
+  static constexpr int kClicks = kSeconds * kFps / kEvery;
+  static constexpr int kClickSamples = 800;
+
+  // Seconds from the start of the recording to each click heard.
+  static std::vector<double> Clicks(PcmView heard, uint32_t rate) {
+    std::vector<double> at;
+    size_t quiet = 0;
+    for (size_t i = 0; i < heard.size(); ++i) {
+      if (std::abs(heard[i]) < 3000) {
+        ++quiet;
+        continue;
+      }
+      if (quiet > rate / 8) at.push_back(static_cast<double>(i) / rate);
+      quiet = 0;
+    }
+    return at;
+  }
+
+  SoundRig rig_;
+  Stream stream_{ClipOptions{.width = 128, .height = 128, .frames = kFps * kSeconds, .gop = kFps, .fps = kFps}};
+};
+
+TEST_P(HeardSound, IsHeardWithItsPicture) {
+  const uint32_t rate = RateOf(GetParam());
+  Pcm sound(size_t{rate} * kSeconds, 0);
+  for (int click = 1; click < kClicks; ++click) {
+    const Pcm tone = Tone(1000, rate, kClickSamples * rate / 8000, 12000);
+    std::ranges::copy(tone, sound.begin() + click * kEvery * rate / kFps);
+  }
+  stream_.AddSound(GetParam(), sound, rate);
+  const Host host(stream_, ZOVORURE_STREAM_LIVE, 4 << 20);
+  ZOVORURE_PlaySound(host);
+
+  using Clock = std::chrono::steady_clock;
+  std::vector<Clock::duration> shown(kClicks, Clock::duration::max());  // from the start of the recording
+  std::atomic<bool> done = false;
+  rig_.Forget();
+  const auto start = Clock::now();
+  std::thread watch([&] {
+    for (int click = 1; click < kClicks && !done;) {
+      uint64_t on_screen = 0;
+      ZOVORURE_GetPlayStamp(host, &on_screen);
+      if (on_screen >= stream_.StampOf(click * kEvery)) shown[click++] = Clock::now() - start;
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+  for (const Frame& frame : stream_.frames) {
+    std::this_thread::sleep_until(start + std::chrono::microseconds(frame.stamp - stream_.StampOf(0)));
+    EXPECT_EQ(host.Input(frame), 0);
+  }
+  std::this_thread::sleep_for(1s);
+  done = true;
+  watch.join();
+
+  std::vector<int64_t> late_ms;  // of each click heard, after the picture nearest to it
+  for (const double heard_at : Clicks(rig_.Recording(), rig_.rate())) {
+    int64_t nearest = INT64_MAX;
+    for (const Clock::duration& at : shown) {
+      if (at == Clock::duration::max()) continue;
+      const auto ms =
+          static_cast<int64_t>(heard_at * 1000) - std::chrono::duration_cast<std::chrono::milliseconds>(at).count();
+      if (std::abs(ms) < std::abs(nearest)) nearest = ms;
+    }
+    late_ms.push_back(nearest);
+  }
+  ASSERT_GE(std::ssize(late_ms), kClicks - 2) << testing::PrintToString(late_ms);
+  // Early sound is noticed sooner than late sound; the loudspeaker's buffers take up to a quarter of a second.
+  EXPECT_THAT(late_ms, testing::Each(testing::AllOf(testing::Ge(-45), testing::Le(250))))
+      << testing::PrintToString(late_ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, HeardSound, testing::Values(ZOVORURE_AUDIO_G711A, kAac, ZOVORURE_AUDIO_AAC_16000, ZOVORURE_AUDIO_PCM_16000),
+    [](const testing::TestParamInfo<uint32_t>& codec) { return "Codec" + std::to_string(codec.param); });
 
 // The sound records of a recording, as docs/recording-format.md lays them out.
 std::vector<std::vector<uint8_t>> SoundRecordsOf(const std::filesystem::path& path) {

@@ -170,6 +170,11 @@ TEST_F(WaveOut, TrimsTheQueueByCountSpanAndLag) {
     Refill({0});
     return queue_.GetFrameNum();
   };
+  // The sound begins with the first frame taken, which leaves out what lies behind the picture then; the trim is of
+  // sound that plays on.
+  queue_.WriteFrame(0, 9100000, PcmBytes(Pcm(1)));
+  wave_.SetSyncStamp(9100000);
+  Refill({0});
   for (const Case& test : kCases) EXPECT_EQ(frames_left(test, 500), test.left) << "case " << &test - kCases;
 
   EXPECT_EQ(frames_left(kCases[1], 499), 75);
@@ -296,7 +301,7 @@ TEST_F(WaveOut, ASlowCallBackLeavesOutTheSoundThatWouldComeAfterItsPicture) {
     bool slow;
   };
   constexpr Case kCases[] = {
-      {0, 0, false},   {10, 300, false},  // a quarter of the frame's time, and a lag that the trim leaves alone
+      {0, 0, false},   {10, 300, false},  // a quarter of the frame's time, beginning behind the picture
       {20, 300, true},                    // keeps up, but never makes up the lag
       {60, 0, true},   {150, 0, true},
   };
@@ -329,8 +334,9 @@ TEST_F(WaveOut, ASlowCallBackLeavesOutTheSoundThatWouldComeAfterItsPicture) {
     std::vector<int> frames;
     for (const auto& [frame, on_screen] : handed) frames.push_back(frame);
     if (!test.slow) {
-      std::vector<int> all(kFrames);
-      std::iota(all.begin(), all.end(), 0);
+      // The sound begins with the picture on screen, and nothing after that is left out.
+      std::vector<int> all(kFrames - (test.behind_ms + kFrameMs - 1) / kFrameMs);
+      std::iota(all.begin(), all.end(), kFrames - std::ssize(all));
       EXPECT_EQ(frames, all);
       continue;
     }

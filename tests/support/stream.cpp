@@ -55,6 +55,12 @@ void Stream::WriteRecording(const std::string& path) const {
   Check(ZOVORURE_CloseWriter(writer));
 }
 
+uint64_t SoundDelayUs(uint32_t codec) {
+  constexpr uint64_t kAacDelaySamples = 2 * 1024;
+  const uint32_t rate = ZOVORURE_GetAacSampleRate(codec);
+  return rate == 0 ? 0 : kAacDelaySamples * 1'000'000 / rate;
+}
+
 uint64_t Stream::StampOf(int picture) const {
   return clip.options.first_stamp + uint64_t{1'000'000} * picture / clip.options.fps;
 }

@@ -40,6 +40,10 @@ struct Stream {
   std::vector<Frame> frames;
 };
 
+// How far behind its frame's stamp the sound of AddSound's frames comes out of a decoder: for AAC, the encoder's block
+// of look-ahead and the decoder's of overlap.
+uint64_t SoundDelayUs(uint32_t codec);
+
 // What Stream::SaveFrames wrote: a StreamAttr, then each frame's type (4 bytes), stamp (8), length (4) and bytes, in
 // this machine's byte order. Throws when the file is cut short.
 struct SavedFrames {

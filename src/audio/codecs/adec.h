@@ -38,6 +38,9 @@ class CADEC {
   virtual uint32_t GetMaxOutSize() const { return 1280; }
   // Whether payloads are made of voice frames, which the caller has to cut apart (ForEachVoiceFrame).
   virtual bool IsHisFrame() const { return false; }
+  // How far behind its frame's stamp the sound that a frame yields lies: the coding delay of the stream's encoder, as
+  // the usual one for the codec has it, and of this decoder.
+  virtual uint64_t GetDelayUs() const { return 0; }
   // Shows the decoder a frame before it is queued. True when the decoder has started anew in that frame's format.
   virtual bool InputFirstAudioData(Bytes /*frame*/) { return false; }
 

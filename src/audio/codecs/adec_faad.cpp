@@ -25,8 +25,14 @@ CADECFaad::CADECFaad(AudioCodecType codec) : CADEC(codec) {
 
 void CADECFaad::SetRate(uint32_t rate) {
   rate_ = rate;
+  own_rate_ = rate;
   SetWaveFormat(kChannels, rate);
   SetFrameTiming(rate / 1000, kAacFrameSamples * 1000 / rate);
+}
+
+uint64_t CADECFaad::GetDelayUs() const {
+  const uint32_t rate = own_rate_;
+  return rate == 0 ? 0 : uint64_t{kAacEncoderDelay} * 1'000'000 / rate;
 }
 
 bool CADECFaad::InitDecoder(uint32_t parameter) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,8 @@ class CADECFaad : public CADEC {
   size_t DecoderFrame(Bytes frame, MutableSamples out) override;
   size_t GetMaxSamples(size_t) const override { return kMaxSamples; }
   uint32_t GetMaxOutSize() const override { return kMaxSamples * sizeof(int16_t); }
+  // An encoder's block of look-ahead and the decoder's of overlap.
+  uint64_t GetDelayUs() const override;
   // Only the first call in the decoder's life looks at its frame.
   bool InputFirstAudioData(Bytes frame) override;
 
@@ -54,6 +57,7 @@ class CADECFaad : public CADEC {
   std::unique_ptr<void, Closer> handle_ GUARDED_BY(lock_);
   uint32_t default_rate_ GUARDED_BY(lock_) = 0;  // for frames without a header
   uint32_t rate_ GUARDED_BY(lock_) = 0;
+  std::atomic<uint32_t> own_rate_ = 0;  // rate_, for the getters
   StreamConfig config_ GUARDED_BY(lock_);
   bool started_ GUARDED_BY(lock_) = false;  // the handle has taken config_ and has had no error since
   bool has_decoded_ GUARDED_BY(lock_) = false;
