@@ -25,13 +25,12 @@ CADECFaad::CADECFaad(AudioCodecType codec) : CADEC(codec) {
 
 void CADECFaad::SetRate(uint32_t rate) {
   rate_ = rate;
-  own_rate_ = rate;
   SetWaveFormat(kChannels, rate);
   SetFrameTiming(rate / 1000, kAacFrameSamples * 1000 / rate);
 }
 
 uint64_t CADECFaad::GetDelayUs() const {
-  const uint32_t rate = own_rate_;
+  const uint32_t rate = rate_;
   return rate == 0 ? 0 : uint64_t{kAacEncoderDelay} * 1'000'000 / rate;
 }
 
@@ -39,7 +38,7 @@ bool CADECFaad::InitDecoder(uint32_t parameter) {
   CAutoLock guard(&lock_);
   const auto value = static_cast<int32_t>(parameter);
   Log(kLogTrace, "%s Coder:%d nFrmLen=%d, m_WaveFormat.nSamplesPerSec=%d, m_WaveFormat.nChannels=%d",
-      "CADECFaad::InitDecoder", GetCodecType(), value, rate_, kChannels);
+      "CADECFaad::InitDecoder", GetCodecType(), value, rate_.load(), kChannels);
   UninitDecoder();
 
   if (std::cmp_less(value, kMonoAtRate)) {
@@ -49,7 +48,7 @@ bool CADECFaad::InitDecoder(uint32_t parameter) {
   }
   if (default_rate_ == 0) return false;
   SetRate(default_rate_);
-  Log(kLogTrace, "%s m_WaveFormat.nSamplesPerSec=%d, m_WaveFormat.nChannels=%d", "CADECFaad::InitDecoder", rate_,
+  Log(kLogTrace, "%s m_WaveFormat.nSamplesPerSec=%d, m_WaveFormat.nChannels=%d", "CADECFaad::InitDecoder", rate_.load(),
       kChannels);
   return OpenHandle();
 }

@@ -56,8 +56,7 @@ class CADECFaad : public CADEC {
   CMutexLock lock_;  // InputFirstAudioData comes from the thread that feeds a player
   std::unique_ptr<void, Closer> handle_ GUARDED_BY(lock_);
   uint32_t default_rate_ GUARDED_BY(lock_) = 0;  // for frames without a header
-  uint32_t rate_ GUARDED_BY(lock_) = 0;
-  std::atomic<uint32_t> own_rate_ = 0;  // rate_, for the getters
+  std::atomic<uint32_t> rate_ = 0;               // written under lock_, and read by the getters without it
   StreamConfig config_ GUARDED_BY(lock_);
   bool started_ GUARDED_BY(lock_) = false;  // the handle has taken config_ and has had no error since
   bool has_decoded_ GUARDED_BY(lock_) = false;
