@@ -43,20 +43,11 @@ std::string NameOf(const testing::TestParamInfo<DelayCase>& info) {
   return "Codec" + std::to_string(c.codec) + "Delays" + delays + "Backlog" + std::to_string(c.backlog_seconds) + "s";
 }
 
-// What the sound callback was handed, and the stamp of the picture on screen then. The sound's stamps are those of the
-// sound that it holds, the decoder's delay behind its frame's.
-struct Handed {
-  uint64_t stamp;
-  uint64_t end;  // of the frame's sound
-  uint64_t on_screen;
-};
-
 // What the sound callback of `host` was handed now.
 Handed HandedNow(PlayHandle* host, uint32_t codec, uint32_t count, uint16_t channels, uint32_t rate, uint64_t stamp) {
   uint64_t on_screen = 0;
   ZOVORURE_GetPlayStamp(host, &on_screen);
-  const uint64_t sound = stamp - SoundDelayUs(codec);
-  return {sound, sound + uint64_t{count} * 1'000'000 / std::max(channels * rate, 1U), on_screen};
+  return {codec, count, channels, rate, stamp, on_screen};
 }
 
 class LiveSound : public testing::TestWithParam<DelayCase> {
@@ -110,18 +101,9 @@ class LiveSound : public testing::TestWithParam<DelayCase> {
   std::vector<Handed> handed_;
 };
 
-// Milliseconds of each sound frame ahead of the end of the picture on screen, or when negative, behind its start. A
-// frame is handed once the one before it is all in the loudspeaker's buffers, so up to its own length early.
 std::vector<int64_t> AheadOfPicture(const std::vector<Handed>& handed) {
-  constexpr int64_t kPictureMs = 1000 / kFps;
   std::vector<int64_t> ahead_ms;
-  for (const Handed& each : handed) {
-    const auto ms = [](uint64_t a, uint64_t b) { return (static_cast<int64_t>(a - b)) / 1000; };
-    ahead_ms.push_back(
-        each.stamp > each.on_screen
-            ? std::max<int64_t>(ms(each.stamp, each.on_screen) - kPictureMs - ms(each.end, each.stamp), 0)
-            : std::min<int64_t>(ms(each.end, each.on_screen), 0));
-  }
+  for (const Handed& each : handed) ahead_ms.push_back(each.AheadMs(1000 / kFps));
   return ahead_ms;
 }
 

@@ -57,14 +57,6 @@ void PrintTo(const Case& c, std::ostream* out) {
   *out << NameOf(c);
 }
 
-// What the sound callback was handed, and the stamp of the picture on screen then. The sound's stamps are those of the
-// sound that it holds, the decoder's delay behind its frame's.
-struct Handed {
-  uint64_t stamp;
-  uint64_t end;  // of the frame's sound
-  uint64_t on_screen;
-};
-
 class SlowCallback : public testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
@@ -126,8 +118,7 @@ class SlowCallback : public testing::TestWithParam<Case> {
     if (self->GetParam().work == Work::kInAudioDecDataCallBack) self->Work();
     const uint64_t on_screen = self->OnScreen();
     const std::lock_guard lock(self->mutex_);
-    const uint64_t sound = stamp - SoundDelayUs(self->GetParam().codec);
-    self->sound_.push_back({sound, sound + uint64_t{count} * 1'000'000 / std::max(channels * rate, 1U), on_screen});
+    self->sound_.emplace_back(self->GetParam().codec, count, channels, rate, stamp, on_screen);
   }
 
   // The stamp of the picture on screen. A file's is its play time from its first frame.
@@ -161,20 +152,13 @@ class SlowCallback : public testing::TestWithParam<Case> {
     return behind_ms;
   }
 
-  // Of the sound handed after the first seconds: ms from the end of the picture on screen then to the sound, or when
-  // negative, from the picture's start back to the end of the sound. A frame is handed once the one before it is all
-  // in the loudspeaker's buffers, so up to its own length early.
+  // Of the sound handed after the first seconds (Handed::AheadMs).
   std::vector<int64_t> SoundAheadMs() const {
     const std::lock_guard lock(mutex_);
     const uint64_t settled = stream_.frames.front().stamp + uint64_t{kSettleSeconds} * 1'000'000;
     std::vector<int64_t> ahead_ms;
     for (const Handed& each : sound_) {
-      if (each.on_screen < settled) continue;
-      const auto ms = [](uint64_t a, uint64_t b) { return static_cast<int64_t>(a - b) / 1000; };
-      ahead_ms.push_back(
-          each.stamp > each.on_screen
-              ? std::max<int64_t>(ms(each.stamp, each.on_screen) - kPictureMs - ms(each.end, each.stamp), 0)
-              : std::min<int64_t>(ms(each.end, each.on_screen), 0));
+      if (each.on_screen >= settled) ahead_ms.push_back(each.AheadMs(kPictureMs));
     }
     return ahead_ms;
   }

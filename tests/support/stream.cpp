@@ -61,6 +61,18 @@ uint64_t SoundDelayUs(uint32_t codec) {
   return rate == 0 ? 0 : kAacDelaySamples * 1'000'000 / rate;
 }
 
+Handed::Handed(uint32_t codec, uint32_t count, uint16_t channels, uint32_t rate, uint64_t frame_stamp,
+               uint64_t picture_on_screen)
+    : stamp(frame_stamp - SoundDelayUs(codec)),
+      end(stamp + uint64_t{count} * 1'000'000 / std::max(channels * rate, 1U)),
+      on_screen(picture_on_screen) {}
+
+int64_t Handed::AheadMs(int64_t picture_ms) const {
+  const auto ms = [](uint64_t a, uint64_t b) { return static_cast<int64_t>(a - b) / 1000; };
+  if (stamp <= on_screen) return std::min<int64_t>(ms(end, on_screen), 0);
+  return std::max<int64_t>(ms(stamp, on_screen) - picture_ms - ms(end, stamp), 0);
+}
+
 uint64_t Stream::StampOf(int picture) const {
   return clip.options.first_stamp + uint64_t{1'000'000} * picture / clip.options.fps;
 }

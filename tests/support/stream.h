@@ -44,6 +44,22 @@ struct Stream {
 // of look-ahead and the decoder's of overlap.
 uint64_t SoundDelayUs(uint32_t codec);
 
+// What a player's sound callback was handed, by the stamps of the sound that it holds (the decoder's delay behind its
+// frame's), and the stamp of the picture on screen then.
+struct Handed {
+  Handed(uint32_t codec, uint32_t count, uint16_t channels, uint32_t rate, uint64_t frame_stamp,
+         uint64_t picture_on_screen);
+
+  // Milliseconds from the end of the picture on screen, which stands for `picture_ms`, to the sound; when negative,
+  // from the picture's start back to the end of the sound. A frame is handed once the one before it is all in the
+  // loudspeaker's buffers, so up to its own length early, which doesn't count.
+  int64_t AheadMs(int64_t picture_ms) const;
+
+  uint64_t stamp;
+  uint64_t end;
+  uint64_t on_screen;
+};
+
 // What Stream::SaveFrames wrote: a StreamAttr, then each frame's type (4 bytes), stamp (8), length (4) and bytes, in
 // this machine's byte order. Throws when the file is cut short.
 struct SavedFrames {
